@@ -146,26 +146,57 @@ bool TwoOutMuxEngine::SetProgramRouting(QTreeWidgetItem *programNode, int route)
 {
     if (!IsPrgNode(programNode))
         return false;
-    Mux4BusyScope busy(m_busy);
     QTreeWidgetItem *parent = programNode->parent();
     const int channel = ChNodeNumber(parent);
     const int index = PrgNodeData(programNode);
-    // A table that could not be read is not written, and nothing shows a routing that did not happen.
-    if (!Programs.setRouting(channel, index, std::uint8_t(route), currentPort()))
+    // The selection table read, the program's byte written back and the channel's output list read
+    // again, each waiting for its answer: a job that writes, whose work holds only copies. A table
+    // that could not be read is not written, and nothing shows a routing that did not happen; a
+    // Cancel sends nothing more and leaves the trees as they were.
+    struct Routing
+    {
+        bool written = false;
+        std::optional<QByteArray> list;
+    };
+    const QString ip = Programs.ip();
+    const int port = currentPort();
+    const TJobWrites writes{ip, port, QString(),
+                            QStringLiteral("the routing of program %1 of CH%2, its output list not read again")
+                                .arg(index + 1)
+                                .arg(channel)};
+    const QPointer<TwoOutMuxEngine> self(this);
+    const TDeviceJobResult<Routing> done = RunDeviceJob<Routing>(
+        programNode->treeWidget(), QStringLiteral("Routing the program"), writes,
+        [ip, tablePort = Programs.port(), port, channel, index, route, timeoutMs = listTimeoutMs()](TDeviceJobState &job) {
+            Routing routing;
+            job.Step(0, 3);
+            std::optional<QByteArray> table = ReadMux4SelectionTable(ip, tablePort);
+            if (!table || !SetMux4Routing(*table, channel, index, std::uint8_t(route)) || job.Cancelled())
+                return routing;
+            job.Step(1, 3);
+            routing.written = WriteMux4SelectionTable(ip, port, *table);
+            if (!routing.written || job.Cancelled())
+                return routing;
+            job.Step(2, 3);
+            routing.list = ReadMux4OutputList(ip, port, channel, 1, timeoutMs);
+            return routing;
+        });
+    if (!self || !done || !done->written)
         return false;
+    Mux4BusyScope busy(m_busy);
     UpdateInputCaption(channel, index, route);
+    const TPrgInfoList *list =
+        KeepWholeMux4List(Programs.format(), done->list, Programs.output(channel)) ? &Programs.output(channel) : nullptr;
     if (route == kMux4RouteA || route == kMux4RouteB) {
         QTreeWidgetItem *a = ChNodeByNumber(m_outputA, channel);
         QTreeWidgetItem *b = ChNodeByNumber(m_outputB, channel);
-        const TPrgInfoList *list = ReadOutputList(channel, 1);
         RelistOutputChannel(a, list, kMux4RouteA);
         RelistOutputChannel(b, list, kMux4RouteB);
         mux4ExpandOneLevel(a);
         mux4ExpandOneLevel(b);
     } else {
         // programNode is deleted with its siblings here (when the list came whole).
-        RelistOutputChannel(parent, ReadOutputList(channel, 1), parent->treeWidget() == m_outputA ? kMux4RouteA
-                                                                                                 : kMux4RouteB);
+        RelistOutputChannel(parent, list, parent->treeWidget() == m_outputA ? kMux4RouteA : kMux4RouteB);
         mux4ExpandOneLevel(parent);
     }
     return true;

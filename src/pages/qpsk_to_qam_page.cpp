@@ -50,14 +50,6 @@ QString qamHex4(unsigned value)
     return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-// The hourglass for as long as it lives.
-struct QamWaitCursor {
-    QamWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~QamWaitCursor() { QApplication::restoreOverrideCursor(); }
-    QamWaitCursor(const QamWaitCursor &) = delete;
-    QamWaitCursor &operator=(const QamWaitCursor &) = delete;
-};
-
 } // namespace
 
 TQpskToQamPage::TQpskToQamPage(TPageHost &host, QWidget *parent)
@@ -165,34 +157,75 @@ void TQpskToQamPage::clearPrograms()
     m_filling = false;
 }
 
+TShownUnit TQpskToQamPage::ShownUnit() const
+{
+    return TShownUnit{m_host.SelectedIp(), m_host.SelectedPort(), 0};
+}
+
+std::optional<TQpskToQamPage::Reads> TQpskToQamPage::readJob(std::uint8_t command, int timeoutMs, bool parse,
+                                                             bool stopWithoutList)
+{
+    return RunDeviceJob<Reads>(
+        this, parse ? QStringLiteral("Parsing the programs") : QStringLiteral("Reading the programs"),
+        [ip = m_host.SelectedIp(), port = m_host.SelectedPort(), command, timeoutMs, parse,
+         stopWithoutList](TDeviceJobState &job) {
+            Reads reads;
+            const int steps = parse ? 2 : 3;
+            job.Step(0, steps);
+            reads.list = ReadQpskToQamList(ip, port, command, timeoutMs);
+            if ((stopWithoutList && reads.list.status < 0) || (parse && reads.list.empty) || job.Cancelled())
+                return reads;
+            if (!parse) {
+                job.Step(1, steps);
+                reads.paramsAsked = true;
+                reads.params = ReadQpskToQamParamBlock(ip, port);
+                if (!reads.params || job.Cancelled())
+                    return reads;
+            }
+            job.Step(steps - 1, steps);
+            reads.selectionAsked = true;
+            reads.selection = ReadQpskToQamSelectionBytes(ip, port);
+            return reads;
+        });
+}
+
 void TQpskToQamPage::RefreshQpskToQamTab()
 {
     resetControls();
     if (!m_host.SelectedOnline())
         return;
     m_checkBoxes = true;
-    if (!ReadQpskToQamPrograms())
+    // The list, the parameters and the selection: one job; a Cancel keeps the page as it was.
+    const std::optional<Reads> reads = readJob(kQpskToQamReadPrograms, kQpskToQamListTimeoutMs, false, true);
+    if (!reads || !takePrograms(reads->list))
         return;
     // A parameter read without a reply has reset the page; the refresh ends there.
-    if (!ReadQpskToQamParams())
+    if (!takeParams(reads->params))
         return;
-    ReadQpskToQamSelection();
+    takeSelection(reads->selection, m_host.SelectedIp(), m_host.SelectedPort());
     m_host.ShowDeviceVersion();
 }
 
 void TQpskToQamPage::BitBtn36Click()
 {
-    ReadQpskToQamPrograms();
-    if (!ReadQpskToQamParams())
+    const std::optional<Reads> reads = readJob(kQpskToQamReadPrograms, kQpskToQamListTimeoutMs, false, false);
+    if (!reads)
         return;
-    ReadQpskToQamSelection();
+    takePrograms(reads->list);
+    if (!takeParams(reads->params))
+        return;
+    takeSelection(reads->selection, m_host.SelectedIp(), m_host.SelectedPort());
 }
 
 bool TQpskToQamPage::ReadQpskToQamPrograms()
 {
+    return takePrograms(
+        ReadQpskToQamList(m_host.SelectedIp(), m_host.SelectedPort(), kQpskToQamReadPrograms, kQpskToQamListTimeoutMs));
+}
+
+bool TQpskToQamPage::takePrograms(const QpskToQamListResult &list)
+{
     clearPrograms();
-    const QpskToQamListResult list =
-        ReadQpskToQamList(m_host.SelectedIp(), m_host.SelectedPort(), kQpskToQamReadPrograms, kQpskToQamListTimeoutMs);
     m_listStatus = list.status;
     if (list.status < 0)
         return false;
@@ -234,7 +267,11 @@ void TQpskToQamPage::listPrograms(const QByteArray &assembled)
 
 bool TQpskToQamPage::ReadQpskToQamParams()
 {
-    const std::optional<QpskToQamParams> params = ReadQpskToQamParamBlock(m_host.SelectedIp(), m_host.SelectedPort());
+    return takeParams(ReadQpskToQamParamBlock(m_host.SelectedIp(), m_host.SelectedPort()));
+}
+
+bool TQpskToQamPage::takeParams(const std::optional<QpskToQamParams> &params)
+{
     if (!params) {
         resetControls();
         return false;
@@ -258,7 +295,12 @@ bool TQpskToQamPage::ReadQpskToQamSelection()
 {
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    const auto selection = ReadQpskToQamSelectionBytes(ip, port);
+    return takeSelection(ReadQpskToQamSelectionBytes(ip, port), ip, port);
+}
+
+bool TQpskToQamPage::takeSelection(const std::optional<std::array<std::uint8_t, kQpskToQamSelectionSize>> &selection,
+                                   const QString &ip, int port)
+{
     if (!selection) {
         m_selectionFrom->Clear();
         return false;
@@ -286,15 +328,14 @@ void TQpskToQamPage::itemChanged(QTreeWidgetItem *item)
 
 void TQpskToQamPage::BitBtn38Click()
 {
+    // The parse (up to 10 s a datagram) and the selection: one job; a Cancel keeps the page as it was.
+    BitBtn38->setEnabled(false);
+    const std::optional<Reads> reads = readJob(kQpskToQamParse, kQpskToQamParseTimeoutMs, true, true);
+    BitBtn38->setEnabled(true);
+    if (!reads)
+        return;
     clearPrograms();
-    QpskToQamListResult list;
-    {
-        QamWaitCursor hourglass;
-        BitBtn38->setEnabled(false);
-        list = ReadQpskToQamList(m_host.SelectedIp(), m_host.SelectedPort(), kQpskToQamParse,
-                                 kQpskToQamParseTimeoutMs);
-        BitBtn38->setEnabled(true);
-    }
+    const QpskToQamListResult &list = reads->list;
     if (list.status < 0)
         return;
     if (list.empty) {
@@ -302,7 +343,7 @@ void TQpskToQamPage::BitBtn38Click()
         return;
     }
     listPrograms(list.assembled);
-    ReadQpskToQamSelection();
+    takeSelection(reads->selection, m_host.SelectedIp(), m_host.SelectedPort());
 }
 
 void TQpskToQamPage::editExit(int index)

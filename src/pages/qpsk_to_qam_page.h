@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/core/qpsk_to_qam_blocks.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
@@ -22,11 +23,14 @@ class TPageHost;
 
 // The QPSK-to-QAM adapter's page (tree type 6): tuner, input and QAM output parameters, and the
 // programs of the input stream with a check box each for the ones that go to the output.
-class TQpskToQamPage : public QWidget {
+class TQpskToQamPage : public QWidget, public TShowsUnit {
     Q_OBJECT
 
 public:
     TQpskToQamPage(TPageHost &host, QWidget *parent = nullptr);
+
+    // The node selected in the tree, whose device the page shows.
+    TShownUnit ShownUnit() const override;
 
     // The shell's selection: forget the last list, then refresh.
     void ResetProgramState();
@@ -59,6 +63,26 @@ public:
     static constexpr int kConfirmReadBackMs = 1000;
 
 private:
+    // What one job of the page's reads brought.
+    struct Reads
+    {
+        QpskToQamListResult list;
+        bool paramsAsked = false;
+        std::optional<QpskToQamParams> params;
+        bool selectionAsked = false;
+        std::optional<std::array<std::uint8_t, kQpskToQamSelectionSize>> selection;
+    };
+    // The program list (read with `command`, each datagram waiting up to `timeoutMs`), then, unless
+    // `parse`, the parameters, then the selection, each waiting for its answer: one job whose work
+    // holds only the address. A list without a reply ends it where `stopWithoutList`; a parse ends
+    // at a list without programs, the parameters' read at no block. Nothing unless the job is Done.
+    std::optional<Reads> readJob(std::uint8_t command, int timeoutMs, bool parse, bool stopWithoutList);
+    // Each takes what a read brought, as the Read functions do; whether the device answered.
+    bool takePrograms(const QpskToQamListResult &list);
+    bool takeParams(const std::optional<QpskToQamParams> &params);
+    bool takeSelection(const std::optional<std::array<std::uint8_t, kQpskToQamSelectionSize>> &selection,
+                       const QString &ip, int port);
+
     void resetControls();
     void clearPrograms();
     void listPrograms(const QByteArray &assembled);

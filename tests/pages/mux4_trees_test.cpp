@@ -1,6 +1,8 @@
 #include "pages/mux4_trees.h"
 
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/transport/exchange_notes.h"
 #include "toolbox/widgets/message_box.h"
@@ -93,6 +95,30 @@ TEST_F(Mux4TreesTest, RoutingWritesTheTableAndRefreshesBothOutputs)
     ASSERT_EQ(ChNodeByNumber(&outA, 3)->childCount(), 1);
     EXPECT_EQ(PrgNodeData(ChNodeByNumber(&outA, 3)->child(0)), 1);
     EXPECT_EQ(ChNodeByNumber(&outB, 3)->childCount(), 0);
+}
+
+// A routing reads the table, writes it back and reads the channel's output list again, each waiting
+// for its answer: a job with the progress form, whose Cancel sends nothing more, leaves the trees as
+// they were and is told once, naming what the unit may hold.
+TEST_F(Mux4TreesTest, RoutingIsAJobThatCancelEnds)
+{
+    engine.ListTimeoutMs = [] { return 3000; };
+    device.silence(treesBytes({0x47, 0x47, 0x08, 3}));
+    const QString before = PrgNodeAt(&input, 3, 1)->text(0);
+    input.setCurrentItem(PrgNodeAt(&input, 3, 1));
+    device.clearRequests();
+    ExchangeFailureRecorder told;
+    const JobCancelled cancel = PressAndCancelTheJob(device, [this] { engine.SelectToA(); });
+    ASSERT_TRUE(cancel.formUp);
+    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    EXPECT_EQ(requestsStarting(treesBytes({0x47, 0x47, 0x02, 0x06})).size(), 1u);
+    EXPECT_EQ(requestsStarting(treesBytes({0x47, 0x47, 0x08})), std::vector{treesBytes({0x47, 0x47, 0x08, 3, 1})});
+    EXPECT_EQ(PrgNodeAt(&input, 3, 1)->text(0), before);
+    EXPECT_EQ(input.currentItem(), PrgNodeAt(&input, 3, 1));
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows[0].detail,
+              QStringLiteral("cancelled; the unit may hold the routing of program 2 of CH3, its output list not read again"));
 }
 
 TEST_F(Mux4TreesTest, AFailedTableReadChangesNothing)

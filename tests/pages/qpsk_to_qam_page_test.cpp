@@ -1,6 +1,7 @@
 #include "pages/qpsk_to_qam_page.h"
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -253,6 +254,24 @@ TEST_F(QpskToQamPageTest, ConfirmNeedsEveryValueAndParseTellsOfAnEmptyStream)
     page.BitBtn38Click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Program is Null")});
     EXPECT_TRUE(page.BitBtn38->isEnabled());
+}
+
+// Parse Prg waits up to 10 s for the unit's parse and then reads the selection: a job with the
+// progress form, whose Cancel ends it at once: nothing more is asked, the programs listed stay and
+// the Cancel is told once.
+TEST_F(QpskToQamPageTest, ParseIsAJobThatCancelEnds)
+{
+    answerAll(15, 3);
+    page.RefreshQpskToQamTab();
+    ASSERT_EQ(page.Root()->childCount(), 15);
+
+    device.silence(kQamParseRequest);
+    device.clearRequests();
+    ExpectReadJobCancelled(device, [this] { page.BitBtn38Click(); });
+    EXPECT_EQ(device.requests(), std::vector<QByteArray>{kQamParseRequest});
+    EXPECT_EQ(page.Root()->childCount(), 15);
+    EXPECT_TRUE(page.BitBtn38->isEnabled());
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(QpskToQamPageTest, ListsStopAtFortyThreeAndOnlyTheFirstThirtyTwoHaveCheckBoxes)

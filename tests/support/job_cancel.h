@@ -4,6 +4,7 @@
 // the form is up, and notes what the unit had received by then, to check that nothing more went.
 // With a caption, only the job of that caption is cancelled (a press that runs several jobs).
 
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/device_job.h"
 
@@ -11,6 +12,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
@@ -64,6 +67,24 @@ inline JobCancelled PressAndCancelTheJob(const FakeDevice &device, const std::fu
     CancelJobOnceFormShows cancel(device, caption);
     press();
     return {cancel.formUp, cancel.sentAtCancel};
+}
+
+// PressAndCancelTheJob of a job that only reads: its progress form came up, nothing more reached the
+// unit after the Cancel (waited for a moment) and the Cancel was told once, as one that changed
+// nothing, and nothing else was told. What the unit had received when Cancel was pressed.
+inline std::size_t ExpectReadJobCancelled(const FakeDevice &device, const std::function<void()> &press,
+                                          const QString &caption = {})
+{
+    ExchangeFailureRecorder told;
+    const JobCancelled cancel = PressAndCancelTheJob(device, press, caption);
+    EXPECT_TRUE(cancel.formUp) << "no progress form";
+    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    EXPECT_EQ(told.rows.size(), 1u) << "the Cancel is told once, and nothing else";
+    for (const TExchangeFailure &row : told.rows) {
+        EXPECT_EQ(row.kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(row.detail, QStringLiteral("cancelled; nothing was changed"));
+    }
+    return cancel.sentAtCancel;
 }
 
 } // namespace orvik::test

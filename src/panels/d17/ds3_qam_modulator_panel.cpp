@@ -287,10 +287,14 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
                {selectionName, recordsName, passName}))
         return false;
 
-    QTreeWidgetItem *inputRoot = tvInputProgram->topLevelItem(0);
-    for (int i = 0; inputRoot && i < inputRoot->childCount(); ++i) {
-        tvInputProgram->setCurrentItem(inputRoot->child(i));
-        tabMux->btnRefreshInput->click();
+    // What a Cancel leaves from here on: the QAM block went, so the unit may hold part of the file.
+    const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
+
+    // The input lists, channel after channel, each waiting for its answer: one job (a Cancel reads no
+    // further channel and writes nothing more).
+    if (!tabMux->RefreshInputLists(&loading)) {
+        NoteTransferCancelled();
+        return false;
     }
 
     std::vector<std::uint8_t> table(std::size_t(tabMux->profile().onOffSize()), 0);
@@ -302,8 +306,12 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     }
     if (!phase(WriteInTurn({{selectionName, [&] { return tabMux->WriteOnOffTable(table); }}}), {recordsName, passName}))
         return false;
-    for (int n = 1; n <= panels::kDs3Channels; ++n)
-        tabMux->RefreshDeviceOutput(n, g_TransMux_Timeout);
+    // The unit rebuilds each output in turn, each waiting for its answer: a job whose Cancel sends
+    // no further rebuild.
+    if (!tabMux->RebuildDeviceOutputs(g_TransMux_Timeout, loading)) {
+        NoteTransferCancelled();
+        return false;
+    }
 
     // The output records, one exchange each: a job with Cancel, which sends no further record.
     std::vector<TPrgInfo> records;
@@ -319,7 +327,6 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     }
     // Each record counts as taken only when the unit acknowledged it; a Cancel comes after the
     // selection table went out: the unit may hold part of the file.
-    const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
     const std::optional<TWritesInTurn> recordsSent = RunDeviceJob<TWritesInTurn>(
         this, QStringLiteral("Sending the output programs"), loading, [ip, port, type, records](TDeviceJobState &job) {
             TWriteSteps steps;

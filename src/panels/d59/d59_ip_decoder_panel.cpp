@@ -6,6 +6,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -252,8 +253,24 @@ void TfmIpDecoder::btnGetClick()
         NoteDeviceRead();
     }
     ipSettings->btnGetIps->click();
+    if (!IsFilledForBound(m_settingsRead))
+        return;
+    // A video format a channel, each waiting for its answer: a job whose work holds only the address.
+    // The formats are taken once it is Done; after a Cancel the pages show the settings read and each
+    // format list stays as it was.
+    const TDeviceJobResult<VideoFormats> formats = RunDeviceJob<VideoFormats>(
+        this, QStringLiteral("Reading the video formats"), [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            VideoFormats got;
+            for (int i = 0; i < panels::kDecoderChannels && !job.Cancelled(); ++i) {
+                job.Step(i, panels::kDecoderChannels);
+                std::uint32_t format = 0;
+                if (GetDwordParam4Timeout(ip, port, 'G', 0x59, 0x15, std::uint8_t(i), format, kD59FormatTimeoutMs) >= 8)
+                    got[std::size_t(i)] = int(qFromLittleEndian(format));
+            }
+            return got;
+        });
     if (IsFilledForBound(m_settingsRead))
-        ShowDecodeSettings();
+        ShowDecodeSettings(formats ? &*formats : nullptr);
 }
 
 void TfmIpDecoder::btnSetClick()
@@ -263,7 +280,7 @@ void TfmIpDecoder::btnSetClick()
     GuardConversion([this] { ipSettings->SetIps(true); }, this);
 }
 
-void TfmIpDecoder::ShowDecodeSettings()
+void TfmIpDecoder::ShowDecodeSettings(const VideoFormats *formats)
 {
     m_showing = true;
     for (int i = 0; i < panels::kDecoderChannels; ++i) {
@@ -281,17 +298,17 @@ void TfmIpDecoder::ShowDecodeSettings()
             if (ch.audioChannel->itemValue(k) == p.audioMode)
                 mode = k;
         ch.audioChannel->setItemIndex(mode);
-        std::uint32_t format = 0;
-        const int length = GetDwordParam4Timeout(GetDeviceIp(), GetDevicePort(), 'G', 0x59, 0x15, std::uint8_t(i),
-                                                 format, kD59FormatTimeoutMs);
+        if (!formats)
+            continue;
+        const std::optional<int> &format = (*formats)[std::size_t(i)];
         // A format read that no item carries shows no item (the operator's pick goes at once).
-        ch.videoFormat->setCurrentIndex(length >= 8 ? ch.videoFormat->findData(int(qFromLittleEndian(format))) : 0);
-        if (length >= 8)
-            NoteUnlistedValue(ch.videoFormat, int(qFromLittleEndian(format)));
-        if (length >= 8)
+        ch.videoFormat->setCurrentIndex(format ? ch.videoFormat->findData(*format) : 0);
+        if (format) {
+            NoteUnlistedValue(ch.videoFormat, *format);
             m_formatRead[std::size_t(i)]->Filled(BoundUnit());
-        else
+        } else {
             m_formatRead[std::size_t(i)]->Clear();
+        }
     }
     m_showing = false;
 }

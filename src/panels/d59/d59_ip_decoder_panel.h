@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -39,8 +40,11 @@ public:
 
     void btnGetClick();
     void btnSetClick();
-    // Fills every channel page from the settings last read (sends nothing but the video-format reads).
-    void ShowDecodeSettings();
+    // A channel's video format as read (nothing: no format came).
+    using VideoFormats = std::array<std::optional<int>, 12>;
+    // Fills every channel page from the settings last read and each channel's video format from
+    // `formats` (none: every format list stays as it was); sends nothing.
+    void ShowDecodeSettings(const VideoFormats *formats);
     // Reads the audio selection and channel n's audio PIDs into its combo.
     void ShowChannelAudio(int n);
 

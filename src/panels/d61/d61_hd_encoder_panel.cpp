@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/fault_messages.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -492,29 +493,59 @@ void TfmHigh_definition_encoder::btnGetClick()
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TUnitPart unit = BoundUnit();
-    auto readByte = [&](std::uint8_t command, std::uint8_t &value, TKeptItem *item) {
-        if (const auto read = ReadHdEncoderByte(ip, port, m_profile.wireType, command)) {
+    // The gain, the filter and TTL bytes and each output's record, each waiting for its answer: a job
+    // whose work holds only the address. What it read is taken once it is Done; a Cancel keeps what
+    // the panel showed and reads nothing more.
+    struct Reads
+    {
+        std::optional<std::int32_t> gain;
+        std::optional<std::uint8_t> filter;
+        std::optional<std::uint8_t> ttl;
+        std::array<std::optional<QByteArray>, 2> outputs;
+    };
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the encoder"),
+        [ip, port, type = m_profile.wireType, two = m_profile.twoIpOutputs](TDeviceJobState &state) {
+            Reads got;
+            const int steps = two ? 5 : 3;
+            int step = 0;
+            const auto next = [&] {
+                state.Step(step++, steps);
+                return !state.Cancelled();
+            };
+            const auto readByte = [&](std::uint8_t command, std::optional<std::uint8_t> &value) {
+                if (next())
+                    value = ReadHdEncoderByte(ip, port, type, command);
+            };
+            if (next())
+                got.gain = ReadHdEncoderGain(ip, port, type);
+            if (two) {
+                readByte(kHdEncFilterGet, got.filter);
+                readByte(kHdEncTtlGet, got.ttl);
+                for (std::size_t i = 0; i < got.outputs.size(); ++i)
+                    if (next())
+                        got.outputs[i] = ReadHdEncoderOutput(ip, port, int(i) + 1);
+            } else {
+                readByte(kHdEncTtlGet, got.ttl);
+                readByte(kHdEncFilterGet, got.filter);
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    const auto take = [&unit](const auto &read, auto &value, TKeptItem *item) {
+        if (read) {
             value = *read;
             item->Filled(unit);
         }
     };
-    if (const auto gain = ReadHdEncoderGain(ip, port, m_profile.wireType)) {
-        m_gain = *gain;
-        m_gainItem->Filled(unit);
-    }
+    take(job->gain, m_gain, m_gainItem);
+    take(job->filter, m_filter, m_filterItem);
+    take(job->ttl, m_ttl, m_ttlItem);
     std::array<bool, 2> outputsRead{};
-    if (m_profile.twoIpOutputs) {
-        readByte(kHdEncFilterGet, m_filter, m_filterItem);
-        readByte(kHdEncTtlGet, m_ttl, m_ttlItem);
-        for (std::size_t i = 0; i < m_outputs.size(); ++i)
-            if (const auto record = ReadHdEncoderOutput(ip, port, int(i) + 1)) {
-                m_outputs[i] = *record;
-                m_outputItems[i]->Filled(unit);
-                outputsRead[i] = true;
-            }
-    } else {
-        readByte(kHdEncTtlGet, m_ttl, m_ttlItem);
-        readByte(kHdEncFilterGet, m_filter, m_filterItem);
+    for (std::size_t i = 0; i < m_outputs.size(); ++i) {
+        take(job->outputs[i], m_outputs[i], m_outputItems[i]);
+        outputsRead[i] = job->outputs[i].has_value();
     }
     // Shows the block and the kept values when it came; an output shows only what this Get read.
     if (m_params->Get() != BlockExchangeResult::Ok)

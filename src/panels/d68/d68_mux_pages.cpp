@@ -15,6 +15,7 @@
 #include "toolbox/transport/param_exchange.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -58,14 +59,19 @@ QByteArray d68pHeader(std::initializer_list<std::uint8_t> bytes)
 }
 
 // Sends the datagram from a zeroed buffer; the reply (empty when none came).
-QByteArray d68pExchange(const TAddressGetters &address, const QByteArray &datagram, int bufferSize, int timeoutMs)
+QByteArray d68pExchange(const QString &ip, int port, const QByteArray &datagram, int bufferSize, int timeoutMs)
 {
     std::vector<std::uint8_t> buffer(std::size_t(std::max<qsizetype>(bufferSize, datagram.size())), 0);
     std::copy(datagram.begin(), datagram.end(), buffer.begin());
-    const int got = SendRequest(address.ip(), address.port(), buffer, int(datagram.size()), timeoutMs);
+    const int got = SendRequest(ip, port, buffer, int(datagram.size()), timeoutMs);
     if (got < 0)
         return {};
     return QByteArray(reinterpret_cast<const char *>(buffer.data()), got);
+}
+
+QByteArray d68pExchange(const TAddressGetters &address, const QByteArray &datagram, int bufferSize, int timeoutMs)
+{
+    return d68pExchange(address.ip(), address.port(), datagram, bufferSize, timeoutMs);
 }
 
 QByteArray d68pWord(quint32 value)
@@ -224,29 +230,63 @@ bool TD68MulPage::send(const QByteArray &datagram, int timeoutMs, const QString 
     return false;
 }
 
-std::optional<TPrgInfoList> TD68MulPage::readList(int partCommand, int channel)
+std::optional<std::vector<TD68MulPage::ListParts>> TD68MulPage::readListsJob(int partCommand,
+                                                                              const std::vector<int> &channels,
+                                                                              int parseMs)
 {
-    QByteArray data;
-    int received = 0;
-    bool shortPart = false;
-    for (int part = 0; data.size() < kD68ListUsed; ++part) {
-        const QByteArray request = d68pHeader({0x50, std::uint8_t(partCommand), std::uint8_t(channel - 1), std::uint8_t(part)});
-        const QByteArray reply = d68pExchange(m_address, request, kFixedHeaderBufferSize, kFixedHeaderTimeoutMs);
-        if (!reply.startsWith(request)) {
-            m_report(QStringLiteral("Program list of channel %1: part %2 %3; no programs shown")
-                         .arg(channel)
-                         .arg(part + 1)
-                         .arg(reply.isEmpty() ? QStringLiteral("did not come") : QStringLiteral("was not the one asked for")));
-            return std::nullopt;
-        }
-        const QByteArray partData = reply.mid(request.size(), kD68ListPartSize);
-        // Bytes after a short part are not the device's: programs beyond them are left out.
-        if (!shortPart)
-            received += int(partData.size());
-        shortPart = shortPart || partData.size() < kD68ListPartSize;
-        data += partData + QByteArray(kD68ListPartSize - partData.size(), '\0');
+    return RunDeviceJob<std::vector<ListParts>>(
+        this,
+        partCommand == kD68pInputPart ? QStringLiteral("Reading the input programs")
+                                      : QStringLiteral("Reading the output programs"),
+        [ip = m_address.ip(), port = m_address.port(), partCommand, channels, parseMs](TDeviceJobState &job) {
+            std::vector<ListParts> reads;
+            const int steps = int(channels.size()) + (parseMs > 0 ? 1 : 0);
+            int step = 0;
+            if (parseMs > 0 && !channels.empty()) {
+                job.Step(step++, steps);
+                std::uint8_t parsed = 0;
+                GetByteParam5(ip, port, 0x47, 0x68, 0x50, 0x02, std::uint8_t(channels.front() - 1), parsed, parseMs);
+            }
+            for (const int channel : channels) {
+                if (job.Cancelled())
+                    break;
+                job.Step(step++, steps);
+                ListParts read;
+                bool shortPart = false;
+                for (int part = 0; read.data.size() < kD68ListUsed; ++part) {
+                    if (job.Cancelled())
+                        break;
+                    const QByteArray request = d68pHeader(
+                        {0x50, std::uint8_t(partCommand), std::uint8_t(channel - 1), std::uint8_t(part)});
+                    const QByteArray reply = d68pExchange(ip, port, request, kFixedHeaderBufferSize, kFixedHeaderTimeoutMs);
+                    if (!reply.startsWith(request)) {
+                        read.stoppedAt = part;
+                        read.stoppedSilent = reply.isEmpty();
+                        break;
+                    }
+                    const QByteArray partData = reply.mid(request.size(), kD68ListPartSize);
+                    // Bytes after a short part are not the device's: programs beyond them are left out.
+                    if (!shortPart)
+                        read.received += int(partData.size());
+                    shortPart = shortPart || partData.size() < kD68ListPartSize;
+                    read.data += partData + QByteArray(kD68ListPartSize - partData.size(), '\0');
+                }
+                reads.push_back(std::move(read));
+            }
+            return reads;
+        });
+}
+
+std::optional<TPrgInfoList> TD68MulPage::takeList(const ListParts &parts, int channel)
+{
+    if (parts.stoppedAt >= 0) {
+        m_report(QStringLiteral("Program list of channel %1: part %2 %3; no programs shown")
+                     .arg(channel)
+                     .arg(parts.stoppedAt + 1)
+                     .arg(parts.stoppedSilent ? QStringLiteral("did not come") : QStringLiteral("was not the one asked for")));
+        return std::nullopt;
     }
-    TD68ProgramListRead read = D68ParseProgramList(data, received);
+    TD68ProgramListRead read = D68ParseProgramList(parts.data, parts.received);
     if (read.cut > 0)
         m_report(QStringLiteral("Program list of channel %1: %2 programs announced, %3 listed")
                      .arg(channel)
@@ -293,10 +333,12 @@ void TD68MulPage::btnRefreshInputClick()
             this))
         return;
     const int channel = ChNodeNumber(channelNode);
-    std::uint8_t parsed = 0;
-    GetByteParam5(m_address.ip(), m_address.port(), 0x47, 0x68, 0x50, 0x02, std::uint8_t(channel - 1), parsed,
-                  std::max(1, seconds * 1000));
-    relistInput(channelNode, channel, readList(kD68pInputPart, channel));
+    // The parse and then the list's parts, each waiting for its answer: a job (a Cancel keeps the
+    // programs shown).
+    const auto reads = readListsJob(kD68pInputPart, {channel}, std::max(1, seconds * 1000));
+    if (!reads || reads->empty())
+        return;
+    relistInput(channelNode, channel, takeList(reads->front(), channel));
 }
 
 void TD68MulPage::btnRefreshOutClick()
@@ -304,8 +346,14 @@ void TD68MulPage::btnRefreshOutClick()
     QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
     if (!root)
         return;
+    std::vector<int> channels;
     for (int i = 0; i < root->childCount(); ++i)
-        relistOutput(root->child(i), i + 1, readList(kD68pOutputPart, i + 1));
+        channels.push_back(i + 1);
+    const auto reads = readListsJob(kD68pOutputPart, channels);
+    if (!reads)
+        return; // cancelled: every channel keeps the programs it showed
+    for (std::size_t i = 0; i < reads->size() && int(i) < root->childCount(); ++i)
+        relistOutput(root->child(int(i)), int(i) + 1, takeList((*reads)[i], int(i) + 1));
     root->setExpanded(true);
 }
 
@@ -321,8 +369,12 @@ void TD68MulPage::btnSelectPrgClick()
          QStringLiteral("Select program %1").arg(position + 1));
     if (auto *program = ProgramTreeNode::from(node))
         program->setImage(kImageRouted);
-    if (QTreeWidgetItem *outChannel = ChNodeByNumber(tvOut1Program, channel))
-        relistOutput(outChannel, channel, readList(kD68pOutputPart, channel));
+    if (QTreeWidgetItem *outChannel = ChNodeByNumber(tvOut1Program, channel)) {
+        const auto reads = readListsJob(kD68pOutputPart, {channel});
+        if (!reads || reads->empty())
+            return; // cancelled: nothing more is asked
+        relistOutput(outChannel, channel, takeList(reads->front(), channel));
+    }
     if (position + 1 < channelNode->childCount())
         tvInputProgram->setCurrentItem(channelNode->child(position + 1));
     btnRefreshOut->click();
@@ -338,15 +390,22 @@ void TD68MulPage::btnUnSelectClick()
     const int position = channelNode->indexOfChild(node);
     send(d68pHeader({0x50, 0x04, std::uint8_t(channel - 1), std::uint8_t(position), 0}), kD68pShortTimeoutMs,
          QStringLiteral("Cancel program %1").arg(position + 1));
-    relistOutput(channelNode, channel, readList(kD68pOutputPart, channel));
+    const auto output = readListsJob(kD68pOutputPart, {channel});
+    if (!output || output->empty())
+        return; // cancelled: nothing more is asked
+    relistOutput(channelNode, channel, takeList(output->front(), channel));
     const int count = channelNode->childCount();
     if (count > 0)
         tvOut1Program->setCurrentItem(channelNode->child(std::min(position, count - 1)));
     else
         tvOut1Program->setCurrentItem(nullptr);
     if (QTreeWidgetItem *root = tvInputProgram->topLevelItem(0)) {
+        std::vector<int> channels;
         for (int i = 0; i < root->childCount(); ++i)
-            relistInput(root->child(i), i + 1, readList(kD68pInputPart, i + 1));
+            channels.push_back(i + 1);
+        const auto inputs = readListsJob(kD68pInputPart, channels);
+        for (std::size_t i = 0; inputs && i < inputs->size() && int(i) < root->childCount(); ++i)
+            relistInput(root->child(int(i)), int(i) + 1, takeList((*inputs)[i], int(i) + 1));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -68,9 +69,23 @@ public:
 
 private:
     void buildTrees();
-    // Reads a program list (part command 0x01 input, 0x05 output); nullopt (reported) when a part
-    // is missing or foreign.
-    std::optional<TPrgInfoList> readList(int partCommand, int channel);
+    // One program list as its parts came: the parts' bytes, the bytes the device gave before a short
+    // part, and the part the read stopped at (-1: none), silent or foreign.
+    struct ListParts
+    {
+        QByteArray data;
+        int received = 0;
+        int stoppedAt = -1;
+        bool stoppedSilent = false;
+    };
+    // The program lists of `channels` (part command 0x01 input, 0x05 output), part after part and each
+    // waiting for its answer, as one job whose work holds only the address; with `parseMs` > 0 the
+    // device is first asked to parse the first channel's input, waiting that long. Nothing unless the
+    // job ended Done.
+    std::optional<std::vector<ListParts>> readListsJob(int partCommand, const std::vector<int> &channels,
+                                                       int parseMs = 0);
+    // The list one read gave; nullopt (reported) when a part was missing or foreign.
+    std::optional<TPrgInfoList> takeList(const ListParts &parts, int channel);
     // Lists a channel anew from a read (no programs when the read failed).
     void relistInput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list);
     void relistOutput(QTreeWidgetItem *channelNode, int channel, const std::optional<TPrgInfoList> &list);

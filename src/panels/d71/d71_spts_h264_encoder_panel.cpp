@@ -109,9 +109,23 @@ void TfmD71::btnGetClick()
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TUnitPart unit = BoundUnit();
+    // A gain a channel, each waiting for its answer: a job whose work holds only the address. The
+    // gains are taken once it is Done; a Cancel keeps what the channels showed and reads nothing more.
+    using Gains = std::array<std::optional<std::int32_t>, kSptsChannels>;
+    const TDeviceJobResult<Gains> gainsRead =
+        RunDeviceJob<Gains>(this, QStringLiteral("Reading the audio gains"), [ip, port](TDeviceJobState &job) {
+            Gains got;
+            for (int k = 0; k < kSptsChannels && !job.Cancelled(); ++k) {
+                job.Step(k, kSptsChannels);
+                got[std::size_t(k)] = ReadD71Gain(ip, port, k + 1);
+            }
+            return got;
+        });
+    if (!gainsRead)
+        return;
     int gains = 0;
     for (int k = 0; k < kSptsChannels; ++k)
-        if (const std::optional<std::int32_t> gain = ReadD71Gain(ip, port, k + 1)) {
+        if (const std::optional<std::int32_t> &gain = (*gainsRead)[std::size_t(k)]) {
             channel(k)->setGain(*gain);
             ++gains;
         }
@@ -120,15 +134,27 @@ void TfmD71::btnGetClick()
     if (m_main->Get() != BlockExchangeResult::Ok)
         return; // told by the binding; the channels show what they showed
 
-    std::array<std::optional<QByteArray>, 5> read;
-    EncoderProfileBlock profiles;
-    if (GetEncoderProfileBlock(ip, port, kD71Type, profiles))
-        read[0] = profiles.encode();
-    for (std::size_t i = 1; i < kD71SideBlocks.size(); ++i) {
-        QByteArray side(kD71SideBlocks[i].size, '\0');
-        if (ReadSptsSideBlock(ip, port, kD71Type, kD71SideBlocks[i].getCommand, side))
-            read[i] = side;
-    }
+    // The profiles and then each side block, each waiting for its answer: a job as the gains'.
+    using Sides = std::array<std::optional<QByteArray>, 5>;
+    const TDeviceJobResult<Sides> sidesRead =
+        RunDeviceJob<Sides>(this, QStringLiteral("Reading the side blocks"), [ip, port](TDeviceJobState &job) {
+            Sides got;
+            const int steps = int(kD71SideBlocks.size());
+            job.Step(0, steps);
+            EncoderProfileBlock profiles;
+            if (GetEncoderProfileBlock(ip, port, kD71Type, profiles))
+                got[0] = profiles.encode();
+            for (std::size_t i = 1; i < kD71SideBlocks.size() && !job.Cancelled(); ++i) {
+                job.Step(int(i), steps);
+                QByteArray side(kD71SideBlocks[i].size, '\0');
+                if (ReadSptsSideBlock(ip, port, kD71Type, kD71SideBlocks[i].getCommand, side))
+                    got[i] = side;
+            }
+            return got;
+        });
+    if (!sidesRead)
+        return;
+    const Sides &read = *sidesRead;
     for (std::size_t i = 0; i < read.size(); ++i)
         if (read[i]) {
             m_sides[i] = *read[i];

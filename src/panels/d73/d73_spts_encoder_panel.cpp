@@ -7,6 +7,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -102,27 +103,59 @@ void TfmD73::btnGetClick()
     if (m_main->Get() != BlockExchangeResult::Ok)
         return; // told by the binding; nothing else is read
 
-    QByteArray net(kD73NetBlock.size, '\0');
-    if (ReadSptsSideBlock(ip, port, kD73Type, kD73NetBlock.getCommand, net)) {
-        m_net = net;
+    // The network addresses, the ASI output, the null-packet filter and the audio gain, each waiting
+    // for its answer: a job whose work holds only the address. What it read is taken once it is Done;
+    // a Cancel keeps what the panel showed.
+    struct Reads
+    {
+        std::optional<QByteArray> net;
+        std::optional<std::int8_t> asi;
+        std::optional<std::int8_t> filter;
+        std::optional<std::int32_t> gain;
+    };
+    const TDeviceJobResult<Reads> job =
+        RunDeviceJob<Reads>(this, QStringLiteral("Reading the side settings"), [ip, port](TDeviceJobState &state) {
+            Reads got;
+            state.Step(0, 4);
+            QByteArray net(kD73NetBlock.size, '\0');
+            if (ReadSptsSideBlock(ip, port, kD73Type, kD73NetBlock.getCommand, net))
+                got.net = net;
+            if (state.Cancelled())
+                return got;
+            state.Step(1, 4);
+            got.asi = ReadD73Byte(ip, port, kD73AsiGet);
+            if (state.Cancelled())
+                return got;
+            state.Step(2, 4);
+            got.filter = ReadD73Byte(ip, port, kD73FilterGet);
+            if (state.Cancelled())
+                return got;
+            state.Step(3, 4);
+            got.gain = ReadD73Gain(ip, port);
+            return got;
+        });
+    if (!job)
+        return;
+    if (const std::optional<QByteArray> &net = job->net) {
+        m_net = *net;
         m_netRead->Filled(unit);
-        const std::array<std::optional<QByteArray>, 1> read{net};
+        const std::array<std::optional<QByteArray>, 1> read{*net};
         for (int k = 0; k < kSptsChannels; ++k)
             channel(k)->ShowSides(read);
     }
 
-    if (const std::optional<std::int8_t> asi = ReadD73Byte(ip, port, kD73AsiGet)) {
+    if (const std::optional<std::int8_t> &asi = job->asi) {
         m_asi = *asi;
         m_asiRead->Filled(unit);
         const QSignalBlocker quiet(cbAsiNumber);
         SelectByObject(cbAsiNumber, m_asi);
     }
-    if (const std::optional<std::int8_t> filter = ReadD73Byte(ip, port, kD73FilterGet)) {
+    if (const std::optional<std::int8_t> &filter = job->filter) {
         m_filter = *filter;
         m_filterRead->Filled(unit);
         chkFilterNullPkt->setChecked(m_filter != 0);
     }
-    if (const std::optional<std::int32_t> gain = ReadD73Gain(ip, port)) {
+    if (const std::optional<std::int32_t> &gain = job->gain) {
         m_gain = *gain;
         m_gainRead->Filled(unit);
         scbAudio_gain->SetPosition(m_gain);
@@ -160,9 +193,10 @@ void TfmD73::btnSetClick()
     const int asi = int(SelectedObject(cbAsiNumber, m_asi));
     const int filter = chkFilterNullPkt->isChecked() ? 1 : 0;
     const auto gain = scbAudio_gain->GetPosition();
-    // In turn, each only once the one before was echoed; each value is kept as the unit's only once
-    // it went.
-    WriteInTurnAndTell(
+    // In turn, each only once the one before was echoed, each waiting for its echo: a job with the
+    // progress form and Cancel. Each value is kept as the unit's only once it went.
+    RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the settings"), {ip, port, QString(), QStringLiteral("part of the settings")},
         {{QStringLiteral("network addresses"),
           [ip, port, net] { return WriteSptsSideBlock(ip, port, kD73Type, kD73NetBlock.setCommand, net); },
           [this, net] { m_net = net; }},
@@ -178,7 +212,7 @@ void TfmD73::btnSetClick()
               return WriteDeviceBlock(ip, port, SptsMainRequests(kD73Type), block) == BlockExchangeResult::Ok;
           },
           [this, block] { m_main->setKept(block); }}},
-        ip, port, setPage());
+        setPage());
 }
 
 TfmDev *CreateTfmD73(QWidget *owner)

@@ -5,6 +5,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/read_requests.h"
@@ -155,20 +156,41 @@ void TBissProgramPage::fill(QTreeWidget *tree, TKeptItem *kept, int command, boo
         return;
     const QString ip = m_address.ip();
     const int port = m_address.port();
-    bool answered = false;
-    const auto exchange = [&](const QByteArray &request) -> std::optional<QByteArray> {
-        QByteArray reply(kBissPageReplySize, '\0');
-        const int got = SendRequestEx(
-            ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
-            {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())}, timeout);
-        if (got <= 0)
-            return std::nullopt;
-        reply.truncate(got);
-        answered = answered || reply.startsWith(request);
-        return reply;
+    // Program after program, three parts each, each waiting for its answer: a job whose work holds
+    // only the address; the list is taken once it is Done (a Cancel asks nothing more and keeps the
+    // tree as it was).
+    struct Read
+    {
+        std::vector<ModulatorProgramRecord> list;
+        bool whole = false;
+        bool answered = false;
     };
-    bool whole = false;
-    const std::vector<ModulatorProgramRecord> list = ReadModulatorProgramList(command, exchange, &whole);
+    const std::optional<Read> job = RunDeviceJob<Read>(
+        this, QStringLiteral("Reading the program list"), [ip, port, timeout, command](TDeviceJobState &state) {
+            Read read;
+            int asked = 0;
+            const auto exchange = [&](const QByteArray &request) -> std::optional<QByteArray> {
+                if (state.Cancelled())
+                    return std::nullopt;
+                state.Step(asked++ / 3, kD76MaxPrograms);
+                QByteArray reply(kBissPageReplySize, '\0');
+                const int got = SendRequestEx(
+                    ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())},
+                    {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())}, timeout);
+                if (got <= 0)
+                    return std::nullopt;
+                reply.truncate(got);
+                read.answered = read.answered || reply.startsWith(request);
+                return reply;
+            };
+            read.list = ReadModulatorProgramList(command, exchange, &read.whole);
+            return read;
+        });
+    if (!job)
+        return;
+    const std::vector<ModulatorProgramRecord> &list = job->list;
+    const bool whole = job->whole;
+    const bool answered = job->answered;
     // A list cut short (a request unanswered or refused, more programs than a list holds) changes
     // nothing the tree shows, and the list counts as not read: a selection by its positions is
     // refused until a read brings it whole.

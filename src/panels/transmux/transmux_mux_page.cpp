@@ -100,14 +100,16 @@ struct TransmuxListRead
 };
 
 // Reads the input or output program lists of the channels, one exchange of up to `timeoutMs` each,
-// as a job; nothing when cancelled.
+// as a job (one that wrote before it, when `writes` says what a Cancel leaves); nothing unless Done.
 std::optional<std::vector<TransmuxListRead>> transmuxReadListsJob(QWidget *page, const QString &ip, int port,
                                                                  std::uint8_t type, std::vector<int> channels,
-                                                                 bool input, int timeoutMs)
+                                                                 bool input, int timeoutMs,
+                                                                 const TJobWrites *writes = nullptr)
 {
-    return RunDeviceJob<std::vector<TransmuxListRead>>(
-        page, input ? QStringLiteral("Reading the input programs") : QStringLiteral("Reading the output programs"),
-        [ip, port, type, channels, input, timeoutMs](TDeviceJobState &job) {
+    using Reads = std::vector<TransmuxListRead>;
+    const QString caption =
+        input ? QStringLiteral("Reading the input programs") : QStringLiteral("Reading the output programs");
+    std::function<Reads(TDeviceJobState &)> work = [ip, port, type, channels, input, timeoutMs](TDeviceJobState &job) {
             std::vector<TransmuxListRead> reads(channels.size());
             for (std::size_t k = 0; k < channels.size() && !job.Cancelled(); ++k) {
                 job.Step(int(k), int(channels.size()));
@@ -120,7 +122,10 @@ std::optional<std::vector<TransmuxListRead>> transmuxReadListsJob(QWidget *page,
                     reads[k] = {list, caList};
             }
             return reads;
-        });
+        };
+    if (writes)
+        return RunDeviceJob<Reads>(page, caption, *writes, std::move(work));
+    return RunDeviceJob<Reads>(page, caption, std::move(work));
 }
 
 // Select and Cancel on the device: the on/off table read, the one program's byte written back, and
@@ -352,6 +357,20 @@ void TTransmuxMuxPage::RefreshDeviceOutput(int channel, int timeoutMs)
         panels::D4ERebuildOutput(ip(), port(), m_profile.type, channel, timeoutMs);
 }
 
+bool TTransmuxMuxPage::RebuildDeviceOutputs(int timeoutMs, const TJobWrites &writes)
+{
+    return RunDeviceJob<bool>(this, QStringLiteral("Rebuilding the outputs"), writes,
+                              [ip = ip(), port = port(), type = m_profile.type, count = m_profile.channels(),
+                               timeoutMs](TDeviceJobState &job) {
+                                  for (int channel = 1; channel <= count && !job.Cancelled(); ++channel) {
+                                      job.Step(channel - 1, count);
+                                      panels::D4ERebuildOutput(ip, port, type, channel, timeoutMs);
+                                  }
+                                  return true;
+                              })
+        .has_value();
+}
+
 void TTransmuxMuxPage::setOutputPrograms(int channel, const TPrgInfoList &list)
 {
     if (validChannel(channel))
@@ -399,6 +418,38 @@ void TTransmuxMuxPage::btnRefreshInputClick()
     ListChannelPrograms(inputPrograms(channel), node, channel, 10000);
     node->setExpanded(true);
     ShowCaList(inputCaList(channel), lvInCa);
+}
+
+bool TTransmuxMuxPage::RefreshInputLists(const TJobWrites *writes)
+{
+    std::vector<int> channels;
+    for (int channel = 1; channel <= m_profile.channels(); ++channel)
+        channels.push_back(channel);
+    const auto reads =
+        transmuxReadListsJob(this, ip(), port(), m_profile.type, channels, true, g_TransMux_Timeout, writes);
+    if (!reads)
+        return false; // every list and node stays as it was
+    QStringList missing;
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        const TransmuxListRead &read = (*reads)[k];
+        QTreeWidgetItem *node = ChNodeByNumber(tvInputProgram, channels[k]);
+        if (!read.list || !node) {
+            if (!read.list)
+                missing << QString::number(channels[k]);
+            continue;
+        }
+        Channel &c = m_channels[k];
+        c.input = *read.list;
+        c.inputCa = read.caList;
+        ClearNodeChildren(node);
+        ListChannelPrograms(c.input, node, channels[k], 10000);
+        node->setExpanded(true);
+    }
+    if (!missing.isEmpty())
+        transmuxWarn(this, QStringLiteral("The input programs of channel %1 did not arrive whole; those lists were "
+                                          "left as they were.")
+                               .arg(missing.join(QStringLiteral(", "))));
+    return true;
 }
 
 void TTransmuxMuxPage::listOutput(int channel)

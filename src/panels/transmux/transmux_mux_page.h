@@ -22,6 +22,7 @@ namespace orvik {
 
 class TKeptChannels;
 class TYesNoShape;
+struct TJobWrites;
 
 // What sets the transmux units apart on their Mux page: the type byte of their requests and their
 // channels (names of the input and output channel nodes, one per channel). The on/off table holds
@@ -78,8 +79,16 @@ public:
     // Reads and lists every channel's output programs (what "Refresh Output" does); the channels
     // whose list did not arrive whole, which keep what they showed.
     std::vector<int> RefreshOutputLists();
+    // Reads and lists every input channel's programs, channel after channel, as one job (what
+    // "Refresh Input" does for the channel selected); a channel whose list did not arrive whole keeps
+    // what it showed, and one warning names them. False when the job did not end Done: nothing of it
+    // is taken. `writes`, when given, says what a Cancel leaves on the unit (a request that wrote before).
+    bool RefreshInputLists(const TJobWrites *writes = nullptr);
     // Makes the device rebuild the channel's output (the reply is dropped).
     void RefreshDeviceOutput(int channel, int timeoutMs = 100000);
+    // The same for every channel in turn, each waiting up to `timeoutMs`, as a job that writes: a
+    // Cancel sends no further rebuild. False when the job did not end Done.
+    bool RebuildDeviceOutputs(int timeoutMs, const TJobWrites &writes);
     // The wait for the rebuild of Select and Cancel (tests shorten it).
     void setRebuildTimeoutMs(int ms) { m_rebuildTimeoutMs = ms; }
 

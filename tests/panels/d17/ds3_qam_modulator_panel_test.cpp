@@ -7,6 +7,7 @@
 #include "panels/transmux/transmux_mux_page.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
+#include "support/job_cancel.h"
 #include "support/test_env.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -562,4 +563,51 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
               std::vector<QByteArray>{QByteArray::fromHex("4758120101 0100 0200")});
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("475813")).empty());
     toldAsCancel("load: pass-through tables", "the unit may hold part of the file");
+}
+
+// A Local Load reads the input lists and has the unit rebuild each output, channel after channel and
+// each waiting for its answer: jobs with the progress form, whose Cancel sends nothing more (no
+// selection table after the input reads, no program record after the rebuilds) and is told once as a
+// cancel that may leave part of the file on the unit.
+TEST_F(Ds3Panel, ACancelOfTheLoadsInputReadsOrOutputRebuildsSendsNothingMore)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/cancelled_reads.cfg");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(ds3LoadFile());
+    out.close();
+    struct Case {
+        const char *job;
+        QByteArray silent; // the unit answers none of these
+        QByteArray never;  // what the load would send next
+    };
+    const Case cases[] = {
+        {"Reading the input programs", QByteArray::fromHex("475807"), QByteArray::fromHex("475802")},
+        {"Rebuilding the outputs", QByteArray::fromHex("475809"), QByteArray::fromHex("475808")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        device.clearScript();
+        ds3ScriptSave(device);
+        device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
+        device.reply(kDs3Set, kDs3Set);
+        ds3ScriptLoadAcks(device);
+        device.silence(c.silent);
+        g_TransMux_Timeout = 2000;
+        device.clearRequests();
+        orvik::test::ExchangeFailureRecorder told;
+        const orvik::test::JobCancelled cancel = orvik::test::PressAndCancelTheJob(
+            device, [&] { EXPECT_FALSE(panel->LoadDevCfg(path)); }, QString::fromLatin1(c.job));
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        EXPECT_EQ(requestsStartingWith(c.silent).size(), 1u);
+        EXPECT_TRUE(requestsStartingWith(c.never).empty());
+        EXPECT_TRUE(panel->TakeTransferCancelled()) << "told as failed, not as cancelled";
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows.front().kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the file"));
+    }
 }

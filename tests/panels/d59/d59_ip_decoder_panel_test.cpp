@@ -5,6 +5,7 @@
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -289,22 +290,31 @@ TEST_F(D59Panel, OutputRefreshIsAJobThatCancelEnds)
     ASSERT_EQ(ChNodeByNumber(outputTree(), 1)->childCount(), 1);
 
     device.clearScript();
-    device.onPrefix(D59Bytes({'G', 0x59, 0x09}), [](const QByteArray &request) {
-        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), 400)};
-    });
+    IpgwAnswerTablesLate(device, D59Bytes({'G', 0x59, 0x09}), 400);
     device.clearRequests();
-    ReportRecorder reports;
-    {
-        CancelJobOnceFormShows cancel(device);
-        panel->tabMul->btnRefreshOut->click();
-        ASSERT_TRUE(cancel.formUp);
-        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
-    }
+    ExpectReadJobCancelled(device, [this] { panel->tabMul->btnRefreshOut->click(); });
     EXPECT_LT(requestsStartingWith(D59Bytes({'G', 0x59, 0x09})).size(), 12u);
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(ChNodeByNumber(outputTree(), n)->childCount(), 1) << n;
-    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
+}
+
+// Get reads a video format a channel, each waiting for its answer: a job with the progress form,
+// whose Cancel ends it at once: nothing more is sent, every page shows the settings read and each
+// format list keeps what it showed, and the Cancel is told once.
+TEST_F(D59Panel, VideoFormatReadsAreAJobThatCancelEnds)
+{
+    readSettings();
+    ASSERT_EQ(panel->channels[11].videoFormat->currentData().toInt(), 2);
+
+    device.clearScript();
+    device.echoWith(D59Bytes({'G', 0x59, 0x07}), settingsBlock());
+    device.echoWith(D59Bytes({'G', 0x59, 0x01}), QByteArray(96, '\0'));
+    device.silence(D59Bytes({'G', 0x59, 0x15}));
+    device.clearRequests();
+    ExpectReadJobCancelled(device, [this] { panel->btnGet->click(); }, QStringLiteral("Reading the video formats"));
+    EXPECT_EQ(requestsStartingWith(D59Bytes({'G', 0x59, 0x15})).size(), 1u);
+    for (const TfmIpDecoder::Channel &ch : panel->channels)
+        EXPECT_EQ(ch.videoFormat->currentData().toInt(), 2) << "NTSC as before";
 }
 
 TEST_F(D59Panel, DraggingAnInputProgramOntoAnOutputChannelSelectsItThere)

@@ -1,6 +1,7 @@
 #include "panels/core/d61_blocks.h"
 #include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/radio_group.h"
@@ -499,3 +500,25 @@ void ScriptD61Unit(FakeDevice &unit)
 }
 
 } // namespace orvik::test
+
+// Get reads the gain and the TTL and filter bytes before the block, each waiting for its answer: a
+// job with the progress form, whose Cancel ends the Get at once: nothing more is sent (not the
+// block), the panel keeps what it showed and the Cancel is told once.
+TEST_F(HdEncoderPanel, SideReadsAreAJobThatCancelEnds)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(panel->keptGain(), -5);
+
+    device.clearScript();
+    device.reply(kD61Status, d61Status(1));
+    device.silence(kD61GainGet);
+    device.clearRequests();
+    orvik::test::ExpectReadJobCancelled(
+        device, [this] { QTest::mouseClick(panel->btnGet, Qt::LeftButton); }, QStringLiteral("Reading the encoder"));
+    EXPECT_EQ(requestsStartingWith(kD61GainGet).size(), 1u);
+    EXPECT_TRUE(requestsStartingWith(kD61TtlGet).empty());
+    EXPECT_TRUE(requestsStartingWith(kD61Get).empty());
+    EXPECT_EQ(panel->keptGain(), -5);
+    EXPECT_EQ(panel->keptTtl(), 0x40);
+}

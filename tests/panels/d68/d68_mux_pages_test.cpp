@@ -10,6 +10,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
@@ -177,6 +178,45 @@ TEST_F(D68Pages, AMissingOrForeignPartKeepsTheProgramsShownAndIsReported)
         mul->btnRefreshOut->click();
         EXPECT_EQ(names(outputChannel()), shown);
         EXPECT_EQ(reports.rows.size(), 1);
+    }
+}
+
+// A list is read part after part (the input's after the device's parse), each waiting for its
+// answer: a job with the progress form, whose Cancel ends it at once: nothing more is asked, the
+// channel keeps the programs it showed and the Cancel is told once (never as a part missing).
+TEST_F(D68Pages, ListReadsAreJobsThatCancelEnds)
+{
+    serveList(kD68tInputPart, d68tListData({{1, 1}}));
+    serveList(kD68tOutputPart, d68tListData({{1, 1}, {2, 1}}));
+    device.echoWith(kD68tParse, QByteArray(1, '\0'));
+    mul->tvInputProgram->setCurrentItem(inputChannel());
+    mul->btnRefreshInput->click();
+    mul->btnRefreshOut->click();
+    ASSERT_EQ(inputChannel()->childCount(), 1);
+    ASSERT_EQ(outputChannel()->childCount(), 2);
+    mul->edtTimeout->setText(QStringLiteral("5"));
+
+    struct Case {
+        const char *what;
+        QPushButton *button;
+        QByteArray silent; // the unit answers none of these
+        QByteArray never;  // what the read would ask next
+    };
+    const Case cases[] = {
+        {"Refresh Input: the parse", mul->btnRefreshInput, kD68tParse, kD68tInputPart},
+        {"Refresh Output: the third part", mul->btnRefreshOut, kD68tOutputPart + char(0) + char(2),
+         kD68tOutputPart + char(0) + char(3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device.silence(c.silent);
+        device.clearRequests();
+        orvik::test::ExpectReadJobCancelled(device, [&c] { c.button->click(); });
+        EXPECT_EQ(countStarting(c.silent), 1);
+        EXPECT_EQ(countStarting(c.never), 0);
+        EXPECT_EQ(inputChannel()->childCount(), 1);
+        EXPECT_EQ(outputChannel()->childCount(), 2);
+        EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QLatin1Char('|')).toStdString();
     }
 }
 

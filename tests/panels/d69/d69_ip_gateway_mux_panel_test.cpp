@@ -5,6 +5,7 @@
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "panels/base/dev_mange.h"
 #include "panels/ipgw/ip_gateway_mul.h"
 #include "panels/ipgw/ip_gateway_pages.h"
@@ -217,22 +218,12 @@ TEST_F(D69Panel, OutputRefreshIsAJobThatCancelEnds)
     ASSERT_EQ(outputChannel(2)->childCount(), 1);
 
     device.clearScript();
-    device.onPrefix(D69Bytes({'G', 0x69, 0x06}), [](const QByteArray &request) {
-        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), 250)};
-    });
+    IpgwAnswerTablesLate(device, D69Bytes({'G', 0x69, 0x06}), 250);
     device.clearRequests();
-    ReportRecorder reports;
-    {
-        CancelJobOnceFormShows cancel(device);
-        panel->tabMul->btnRefreshOut->click();
-        ASSERT_TRUE(cancel.formUp);
-        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
-    }
+    ExpectReadJobCancelled(device, [this] { panel->tabMul->btnRefreshOut->click(); });
     EXPECT_LT(requestsStartingWith(D69Bytes({'G', 0x69, 0x06})).size(), 12u);
     EXPECT_EQ(outputChannel(1)->childCount(), 1);
     EXPECT_EQ(outputChannel(2)->childCount(), 1);
-    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 TEST_F(D69Panel, ModifySendsTheRecordAndRereadsTheChannelWithEveryProgram)
@@ -506,18 +497,10 @@ TEST_F(D69Panel, PassThroughGetIsAJobThatCancelEnds)
     device.silence(D69Bytes({'G', 0x69, 0x10}));
     device.clearRequests();
     boxes.clear();
-    ReportRecorder reports;
-    {
-        CancelJobOnceFormShows cancel(device);
-        list->btnGetTransparentTransmitTable->click();
-        ASSERT_TRUE(cancel.formUp);
-        EXPECT_EQ(device.requests().size(), cancel.sentAtCancel) << "nothing more after the Cancel";
-    }
+    ExpectReadJobCancelled(device, [list] { list->btnGetTransparentTransmitTable->click(); });
     EXPECT_EQ(device.requests(), std::vector<QByteArray>{D69Bytes({'G', 0x69, 0x10, 1})});
     EXPECT_EQ(list->Items().size(), 13) << "the list keeps its rows";
     EXPECT_EQ(boxes.count(), 0);
-    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
 }
 
 // Bound to B after A was read, the lists of A are gone and the pass-through Set waits for a Get of

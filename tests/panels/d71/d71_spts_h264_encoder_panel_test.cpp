@@ -5,6 +5,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "panels/d71/d71_spts_h264_encoder_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
@@ -509,3 +510,31 @@ void ScriptD71Unit(FakeDevice &unit)
 }
 
 } // namespace orvik::test
+
+// Get reads a gain a channel and then the profiles and side blocks, each waiting for its answer:
+// jobs with the progress form, whose Cancel ends the Get at once: nothing more is sent, the panel
+// keeps what it showed and the Cancel is told once.
+TEST_F(D71Panel, GetsPerChannelReadsAreJobsThatCancelEnds)
+{
+    struct Case {
+        const char *job;
+        QByteArray silent; // the unit answers none of these
+        QByteArray never;  // what the Get would ask next
+    };
+    const Case cases[] = {
+        {"Reading the audio gains", d71Cmd(0x08), d71Cmd(0x01)},
+        {"Reading the side blocks", d71Cmd(0x60), d71Cmd(0x62)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        makePanel(&CreateTfmD71);
+        panel->SetMainInterface(&reports);
+        scriptDevice();
+        device.silence(c.silent);
+        device.clearRequests();
+        orvik::test::ExpectReadJobCancelled(device, [this] { pressGet(); }, QString::fromLatin1(c.job));
+        EXPECT_EQ(requestsStartingWith(c.silent).size(), 1u);
+        EXPECT_TRUE(requestsStartingWith(c.never).empty());
+        EXPECT_EQ(panel->keptSides()[0], QByteArray(32, '\0')) << "nothing of the Get is taken";
+    }
+}

@@ -5,6 +5,7 @@
 #include "panels/d71/spts_channel_frame.h"
 #include "panels/d73/d73_spts_encoder_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
@@ -403,4 +404,37 @@ TEST_F(D73Panel, SetRefusesWhatWasNotReadFromTheBoundUnit)
         }
         EXPECT_EQ(device.requestCount(), 0u);
     }
+}
+
+// Get's side reads after the block, and Set's writes in turn, each wait for their answer: jobs with
+// the progress form, whose Cancel sends nothing more, keeps what the panel showed and held as the
+// unit's, and is told once.
+TEST_F(D73Panel, SideReadsAndSetAreJobsThatCancelEnds)
+{
+    scriptDevice();
+    pressGet();
+    panel->cbAsiNumber->setCurrentIndex(3);
+
+    // Get: the network block does not come.
+    device.silence(d73Cmd(0x0A));
+    device.clearRequests();
+    orvik::test::ExpectReadJobCancelled(device, [this] { pressGet(); }, QStringLiteral("Reading the side settings"));
+    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{d73Cmd(0x01), d73Cmd(0x0A)}));
+    EXPECT_EQ(panel->cbAsiNumber->currentText(), QStringLiteral("4")) << "the ASI output as the operator left it";
+
+    // Set: the network addresses are not echoed.
+    device.clearScript();
+    scriptDevice();
+    device.silence(d73Cmd(0x0B));
+    reports.rows.clear();
+    device.clearRequests();
+    const orvik::test::JobCancelled cancel = orvik::test::PressAndCancelTheJob(
+        device, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the settings"));
+    ASSERT_TRUE(cancel.formUp);
+    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    EXPECT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(panel->keptAsi(), 2);
+    ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold part of the settings")))
+        << reports.rows[0].toStdString();
 }

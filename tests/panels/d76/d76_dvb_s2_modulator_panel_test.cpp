@@ -3,6 +3,7 @@
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
 #include "panels/sat/biss_program_page.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
 #include "shell/core/byte_compare.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -574,6 +575,27 @@ TEST_F(D76Panel, BissProgramSelection)
             EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
         }
     }
+}
+
+// A list is read program after program, three parts each, each waiting for its answer: a job with the
+// progress form, whose Cancel ends it at once: nothing more is asked, the tree keeps what it showed
+// and the Cancel is told once (never as a list cut short).
+TEST_F(D76Panel, BissProgramListReadIsAJobThatCancelEnds)
+{
+    panel->PageControl1->setCurrentWidget(panel->tabBissPrgSel);
+    TBissProgramPage *page = panel->programPage();
+    ASSERT_NE(page, nullptr);
+    d76ServeLists(device, 3);
+    QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton);
+    ASSERT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));
+
+    page->edtTimeout->setText(QStringLiteral("5"));
+    device.silence(QByteArray::fromHex("477631 01")); // the second program does not come
+    device.clearRequests();
+    orvik::test::ExpectReadJobCancelled(device, [page] { QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton); });
+    EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("477631 01")).size(), 1u);
+    EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("477631 02")).empty());
+    EXPECT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));
 }
 
 // "->" and "<-" send a position in a list the unit gave: bound to B, A's lists are gone, and until

@@ -7,6 +7,7 @@
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/settings_store.h"
+#include "support/fake_device.h"
 
 #include <QtCore/QByteArray>
 
@@ -38,6 +39,15 @@ inline QByteArray IpgwTableReply(const QByteArray &request, const std::vector<TP
     for (const TPrgInfo &p : programs)
         WritePrgTlvFull(p, reply);
     return reply;
+}
+
+// The unit answers every program table request beginning with `prefix` with an empty table,
+// `delayMs` late: a read that waits long enough for a job's progress form to come up.
+inline void IpgwAnswerTablesLate(FakeDevice &device, const QByteArray &prefix, int delayMs)
+{
+    device.onPrefix(prefix, [delayMs](const QByteArray &request) {
+        return std::vector<FakeDatagram>{FakeDatagram(IpgwTableReply(request, {}), delayMs)};
+    });
 }
 
 // Short program-table time-outs, so that a silent channel costs little.
