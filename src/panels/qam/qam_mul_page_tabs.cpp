@@ -220,8 +220,7 @@ void TfmQamMul::buildParamsTab()
     layout->setRowStretch(5, 1);
     buildTypeParams(layout);
 
-    // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
-    // page's own.
+    // The block's declared rows fill the edits; the two radio pairs are the page's own.
     m_tsParams = new TBlockBinding(tabParams,
                                    m_profile.firstDesign ? panels::kMuxTsParams16Layout : panels::kMuxTsParamsLayout,
                                    tsParamsRequests(),
@@ -244,8 +243,7 @@ void TfmQamMul::buildParamsTab()
         };
         put(8, rbSDT_Send->isChecked());
         put(12, rbNitInsertEn->isChecked());
-        if (block.size() > 23)
-            b[23] = 0;
+        // Byte 23, which no control shows, goes back as read (the block is collected over the read).
     };
     connect(btnGetParams, &QPushButton::clicked, this, &TfmQamMul::btnGetParamsClick);
     connect(btnSetParams, &QPushButton::clicked, this, &TfmQamMul::btnSetParamsClick);
