@@ -297,10 +297,19 @@ void TTeletextMuxPage::keepRemoteSetting()
 {
     m_tsId = new TKeptItem(this, QStringLiteral("TS ID"), [this] { Edit114->clear(); });
     m_bitrate = new TKeptItem(this, QStringLiteral("bitrate"), [this] { Edit115->clear(); });
-    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] { teleNoChoice({RadioButton91, RadioButton92}); });
-    m_forceVideo = new TKeptItem(this, QStringLiteral("force video option"),
-                                 [this] { teleNoChoice({rbForceVideoOptP1, rbForceVideoOptP0}); });
-    m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] { teleNoChoice({rbPidMap, rbPidNotMap}); });
+    // A byte read from the unit left behind goes with it: a radio clicked for this one sends its 1 or 0.
+    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] {
+        teleNoChoice({RadioButton91, RadioButton92});
+        m_sdtRead = 0;
+    });
+    m_forceVideo = new TKeptItem(this, QStringLiteral("force video option"), [this] {
+        teleNoChoice({rbForceVideoOptP1, rbForceVideoOptP0});
+        m_forceVideoRead = 0;
+    });
+    m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] {
+        teleNoChoice({rbPidMap, rbPidNotMap});
+        m_pidMappingRead = 0;
+    });
     m_orgNetworkId = new TKeptItem(this, QStringLiteral("original network id"), [this] { edtTeleOrgNetworkId->clear(); });
     m_ports = new TKeptItem(this, QStringLiteral("data service ports"), [this] {
         for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}) {

@@ -409,6 +409,10 @@ void TfmIpMux2Out::forgetReadValues()
     // belong to the device that was bound: an emptied value is read again or typed before a Set.
     m_maxRateA = 0;
     m_maxRateB = 0;
+    // A switch chosen for the next unit sends its 1 or 0, never a value the last one gave.
+    m_itemsRead.clear();
+    m_ipOutOnRead = {};
+    m_eitRead.clear();
     m_passRows.clear();
     showPassRows();
     // The program rows shown were the other unit's: Select, Cancel and Modify act on rows read again.

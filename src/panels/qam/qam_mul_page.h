@@ -329,6 +329,7 @@ private:
     // pass-through list of an output channel were read: each goes back, or an entry of the list is
     // deleted, only on the unit, card and output channel it was read from (outChUnit).
     TKeptItem *m_pidMapFrom = nullptr;
+    std::uint8_t m_pidMapRead = 0; // the PID mapping byte last shown: the switch left as it showed it sends it
     TKeptItem *m_outModeFrom = nullptr;
     TKeptItem *m_bindingFrom = nullptr;
     // The source binding as m_bindingFrom read it (cleared with it): a box showing no row, for a

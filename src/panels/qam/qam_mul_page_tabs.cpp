@@ -602,12 +602,15 @@ void TfmQamMul::btnSetParamsClick()
             const auto card = std::uint8_t(m_card);
             const auto outCh = std::uint8_t(m_outCh);
             TWriteSteps steps;
+            // The switch left as the read showed it sends the byte read.
+            const bool readShowsMap = m_profile.firstDesign ? m_pidMapRead != 0 : m_pidMapRead == 1;
+            const auto pidMap = std::uint8_t(TwoStateValue(rbPidMap->isChecked(), readShowsMap, m_pidMapRead));
             if (m_profile.pidMappingOnParams)
                 steps.push_back({QStringLiteral("PID mapping switch"),
-                                 [ip, port, type, card, outCh, on = rbPidMap->isChecked(),
+                                 [ip, port, type, card, outCh, pidMap,
                                   timeoutMs = m_profile.exchange.pidMapSetTimeoutMs] {
                                      const std::uint8_t request[] = {0x47, type, panels::kMuxPidMapSet, card, outCh,
-                                                                     std::uint8_t(on ? 1 : 0)};
+                                                                     pidMap};
                                      std::uint8_t reply = 0;
                                      return QueryPayloadEcho(ip, port, request, MutableBytes(&reply, 1), timeoutMs);
                                  }});
