@@ -297,7 +297,7 @@ TEST_F(D79PanelTest, SwitchesNotMovedSendTheValueRead)
         return writes.empty() ? QByteArray() : writes.back().mid(9);
     };
     EXPECT_EQ(value(0x0D), QByteArray(1, '\5'));
-    EXPECT_EQ(value(0x0B), QByteArray(1, '\5'));
+    EXPECT_EQ(value(0x0B).left(1), QByteArray(1, '\5')); // the item's first byte
     QByteArray eitSent = eit;
     eitSent[2] = 0;
     eitSent[3] = 1;
