@@ -130,21 +130,22 @@ void TDs3Page::BitBtn25Click()
     showStatus(status);
     if (!status)
         return;
-    // A mode the list does not hold shows no item.
+    // A mode the list does not hold shows no item, and Confirm sends it back as read.
     ComboBox11->setCurrentIndex(status->ds3ToAsiMode < kDs3ModeCount ? status->ds3ToAsiMode : -1);
     ComboBox12->setCurrentIndex(status->asiToDs3Mode < kDs3ModeCount ? status->asiToDs3Mode : -1);
-    if (ComboBox11->currentIndex() >= 0 && ComboBox12->currentIndex() >= 0)
-        m_modes->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
-    else
-        m_modes->Clear();
+    NoteUnlistedValue(ComboBox11, status->ds3ToAsiMode);
+    NoteUnlistedValue(ComboBox12, status->asiToDs3Mode);
+    m_ds3ToAsiRead = status->ds3ToAsiMode;
+    m_asiToDs3Read = status->asiToDs3Mode;
+    m_modes->Filled({m_host.SelectedIp(), m_host.SelectedPort(), {}});
     Timer1->start(kDs3PollIntervalMs);
 }
 
 void TDs3Page::BitBtn26Click()
 {
     Timer1->stop();
-    const int ds3ToAsi = ComboBox11->currentIndex();
-    const int asiToDs3 = ComboBox12->currentIndex();
+    const int ds3ToAsi = ComboBox11->currentIndex() < 0 ? m_ds3ToAsiRead : ComboBox11->currentIndex();
+    const int asiToDs3 = ComboBox12->currentIndex() < 0 ? m_asiToDs3Read : ComboBox12->currentIndex();
     const bool read = GuardConversion(
         [this] {
             RequireFilled({m_modes}, {m_host.SelectedIp(), m_host.SelectedPort(), {}}, BitBtn26,

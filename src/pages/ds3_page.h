@@ -53,6 +53,9 @@ private:
     TPageHost &m_host;
     // The two modes Confirm sends: read from the selected node (the operator may change them then).
     TKeptItem *m_modes = nullptr;
+    // The modes as read: a list showing no item (a mode past its items) sends its mode read.
+    std::uint8_t m_ds3ToAsiRead = 0;
+    std::uint8_t m_asiToDs3Read = 0;
     std::shared_ptr<bool> m_pollBusy = std::make_shared<bool>(false);
 };
 

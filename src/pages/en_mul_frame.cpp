@@ -19,6 +19,7 @@
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -220,9 +221,12 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
 
     // What the frame read belongs to the node it was read from: another node's selection shows
     // none of it, and writes wait for a read of that node.
-    m_generalFrom = new TKeptItem(this, QStringLiteral("general parameters"),
-                                  [this] { FillFromGeneralBlock(EncGeneralBlock{}); });
+    m_generalFrom = new TKeptItem(this, QStringLiteral("general parameters"), [this] {
+        FillFromGeneralBlock(EncGeneralBlock{});
+        m_generalBytes.clear();
+    });
     m_ipOutFrom = new TKeptItem(this, QStringLiteral("IP output parameters"), [this] {
+        m_ipOutBytes.clear();
         for (TfmEnParams *channel : fmEnParams) {
             channel->originalNetworkId()->clear();
             channel->transportStreamId()->clear();
@@ -235,11 +239,15 @@ TfmEn_Mul::TfmEn_Mul(TPageHost &host, QWidget *parent)
         m_asiChannelRead = 255;
     });
     m_autoFrom = new TKeptItem(this, QStringLiteral("auto flags"));
+    // Bound to another node: the programs listed for the one left behind go, and so does the row
+    // current in each tree (Refresh Input acts on a channel the operator picks for this node).
     new TKeptState(this, [this] {
-        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program}) {
+            tree->setCurrentItem(nullptr);
             if (QTreeWidgetItem *root = tree->topLevelItem(0))
                 for (int i = 0; i < root->childCount(); ++i)
                     ClearNodeChildren(root->child(i));
+        }
         lvTransparentTransmit->clear();
         Link.OutputLists = {};
         Link.PassTables = {};
@@ -487,8 +495,10 @@ void TfmEn_Mul::btnGetClick()
             channel->EnableMpeg4Options();
     }
     // Each part is shown only from a reply that holds it whole: the controls are what Set sends.
-    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port())) {
+    QByteArray generalBytes;
+    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port(), &generalBytes)) {
         FillFromGeneralBlock(*block);
+        m_generalBytes = generalBytes;
         m_generalFrom->Filled({m_deviceIp, port(), {}});
     }
     if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
@@ -499,8 +509,10 @@ void TfmEn_Mul::btnGetClick()
             box->setChecked((*flags)[std::size_t(i)]);
         }
     }
-    if (const auto ipOut = ReadEncIpOutBlock(m_deviceIp, port())) {
+    QByteArray ipOutBytes;
+    if (const auto ipOut = ReadEncIpOutBlock(m_deviceIp, port(), &ipOutBytes)) {
         m_ipOutFrom->Filled(boundNode());
+        m_ipOutBytes = ipOutBytes;
         for (int i = 0; i < kEnChannels; ++i) {
             TfmEnParams *channel = fmEnParams[std::size_t(i)];
             const IpOutRecord &r = ipOut->records[std::size_t(i)];
@@ -529,6 +541,13 @@ bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
         }
     }
     IpOutBlock o;
+    // A switch or box left as the read showed it keeps the byte read (5 stays 5); the bytes no control
+    // holds go back as read when the block is written over them.
+    EncGeneralBlock gRead;
+    gRead.decode(m_generalBytes);
+    IpOutBlock oRead;
+    oRead.decode(m_ipOutBytes);
+    const auto asRead = [](bool on, std::uint8_t read) { return std::uint8_t(TwoStateValue(on, read != 0, read)); };
     const bool converted = GuardConversion(
         [&] {
             const std::int64_t kbits = DecimalToUnits(edtbOutput_stream->text().trimmed(), 3, FinerDigits::Drop);
@@ -538,12 +557,12 @@ bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
             g.outputBitrate = std::uint32_t(kbits);
             g.orgNetworkId = enMulHex16(edtOrgNetworkId->text(), QStringLiteral("Original Network ID"));
             g.tsId = enMulHex16(edtStreamId->text(), QStringLiteral("TS ID"));
-            g.nitInsert = rbNitEnable->isChecked() ? 1 : 0;
+            g.nitInsert = asRead(rbNitEnable->isChecked(), gRead.nitInsert);
             g.serviceIp = ServiceAddress->GetIP();
             g.outputIp = OutAddress->GetIP();
             g.outputPort = enMulPort(edtIpOutPort->text(), QStringLiteral("Port"));
-            g.ipOutEnable = chkOutEnable->isChecked() ? 1 : 0;
-            g.filterNullPkt = chkFilterNullPkt->isChecked() ? 1 : 0;
+            g.ipOutEnable = asRead(chkOutEnable->isChecked(), gRead.ipOutEnable);
+            g.filterNullPkt = asRead(chkFilterNullPkt->isChecked(), gRead.filterNullPkt);
             for (int i = 0; i < kEnChannels; ++i) {
                 TfmEnParams *channel = fmEnParams[std::size_t(i)];
                 const QString where = QStringLiteral("Encode Channel%1").arg(i + 1);
@@ -552,7 +571,7 @@ bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)
                 r.tsId = enMulHex16(channel->transportStreamId()->text(), where);
                 r.ip = channel->outAddress()->GetIP();
                 r.port = enMulPort(channel->ipOutPort()->text(), where);
-                r.enable = channel->outEnable()->isChecked() ? 1 : 0;
+                r.enable = asRead(channel->outEnable()->isChecked(), oRead.records[std::size_t(i)].enable);
             }
             o.mode = cbIp_out_mode->currentIndex() < 0 ? m_ipOutModeRead
                                                        : std::uint8_t(cbIp_out_mode->currentData().toInt());
@@ -583,8 +602,12 @@ void TfmEn_Mul::btnSetClick()
     // The IP output block goes only once the unit answered the general block.
     const QString ip = m_deviceIp;
     const int toPort = port();
-    WriteInTurnAndTell({{QStringLiteral("general block"), [ip, toPort, general] { return WriteEncGeneralBlock(ip, toPort, general); }},
-                        {QStringLiteral("IP output block"), [ip, toPort, ipOut] { return WriteEncIpOutBlock(ip, toPort, ipOut); }}},
+    const QByteArray generalRead = m_generalBytes;
+    const QByteArray ipOutRead = m_ipOutBytes;
+    WriteInTurnAndTell({{QStringLiteral("general block"),
+                         [ip, toPort, general, generalRead] { return WriteEncGeneralBlock(ip, toPort, general, generalRead); }},
+                        {QStringLiteral("IP output block"),
+                         [ip, toPort, ipOut, ipOutRead] { return WriteEncIpOutBlock(ip, toPort, ipOut, ipOutRead); }}},
                        ip, toPort, QStringLiteral("Encoder Part"));
 }
 
@@ -1028,12 +1051,15 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     if (timeoutMs < 0)
         return false;
     FillFromGeneralBlock(file->general);
+    m_generalBytes = file->general.encode();
     m_generalFrom->FilledFromFile();
     // The file's general block goes out; the IP output block only as read from this node.
     EncGeneralBlock general;
     IpOutBlock ipOut;
     const bool blocks = BuildBlocks(general, ipOut);
     const bool ipOutRead = m_ipOutFrom->IsFilledFor(boundNode());
+    const QByteArray generalBytes = m_generalBytes;
+    const QByteArray ipOutBytes = m_ipOutBytes;
     // Every datagram of the load waits on the unit: one job, which a Cancel stops before its next
     // datagram. It works on a copy of the link; the link takes the file's lists once the whole load
     // went. The writes go in turn and stop at the first the unit does not echo.
@@ -1048,7 +1074,7 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
     const std::optional<Loaded> sent = RunDeviceJob<Loaded>(
         this, QStringLiteral("Sending the configuration file"), loading,
         [kept, toPort, timeoutMs, loaded = std::shared_ptr<const SuperEncoderFile>(std::move(file)), blocks, general,
-         ipOut, ipOutRead](TDeviceJobState &job) {
+         ipOut, ipOutRead, generalBytes, ipOutBytes](TDeviceJobState &job) {
             SuperEncoderLink &link = *kept;
             link.PassTables = loaded->pass;
             int records = 0;
@@ -1101,9 +1127,9 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             for (TWriteStep &table : EncPidPassTableSteps(link, toPort))
                 add(table.name, std::move(table.send));
             if (blocks) {
-                add(QStringLiteral("general block"), [&] { return WriteEncGeneralBlock(link.Ip, toPort, general); });
+                add(QStringLiteral("general block"), [&] { return WriteEncGeneralBlock(link.Ip, toPort, general, generalBytes); });
                 if (ipOutRead)
-                    add(QStringLiteral("IP output block"), [&] { return WriteEncIpOutBlock(link.Ip, toPort, ipOut); });
+                    add(QStringLiteral("IP output block"), [&] { return WriteEncIpOutBlock(link.Ip, toPort, ipOut, ipOutBytes); });
             }
             out.turn = WriteInTurn(steps);
             return out;

@@ -201,6 +201,10 @@ private:
     // The output mode and ASI channel read with the IP output block; a list showing no item sends these.
     std::uint8_t m_ipOutModeRead = 255;
     std::uint8_t m_asiChannelRead = 255;
+    // The two blocks' bytes as read (or, for the general block, as the file loaded gave them): a Set
+    // sends them with only what the operator changed put over them.
+    QByteArray m_generalBytes;
+    QByteArray m_ipOutBytes;
     TKeptItem *m_autoFrom = nullptr;
     // The pass-through channels the last Get read: Set writes only those.
     TKeptChannels m_passReads{this, kEnMulPrgChannels, QStringLiteral("PID pass-through")};

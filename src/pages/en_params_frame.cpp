@@ -2,6 +2,7 @@
 
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -19,6 +20,9 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 namespace orvik::pages {
 
 namespace {
@@ -27,8 +31,7 @@ namespace {
 // as read).
 void enSelectByValue(QComboBox *box, int value)
 {
-    box->setCurrentIndex(box->findData(value));
-    NoteUnlistedValue(box, value);
+    SelectByObject(box, value);
 }
 
 // Checks the button of `value`; none when no button has it (the value read then goes back as read).
@@ -45,12 +48,21 @@ void enCheckByValue(QButtonGroup *group, int value)
     group->setExclusive(exclusive);
 }
 
+// Fills a list that follows the video and encoding standards. A list shown a value read keeps the
+// value it stands for (the operator's pick where the new items carry it, else the value read, else no
+// item with the value noted), so a standard clicked never puts another item in place of a value the
+// operator did not touch; a list never shown a read value takes the item `selected`.
 void enFillCombo(QComboBox *box, const EnChoiceList &items, int selected)
 {
     const QSignalBlocker block(box);
+    const std::optional<int> held = ShownValue(box) ? HeldValue(box) : std::nullopt;
     box->clear();
     for (const auto &[text, value] : items)
         box->addItem(text, value);
+    if (held) {
+        ReselectHeld(box, held);
+        return;
+    }
     box->setCurrentIndex(items.empty() ? -1 : selected);
 }
 
@@ -60,7 +72,7 @@ void enFillCombo(QComboBox *box, TextValueTable rows, int selectedValue)
     box->clear();
     for (const TTextValue &row : rows)
         box->addItem(QString::fromUtf8(row.text), row.value);
-    enSelectByValue(box, selectedValue);
+    box->setCurrentIndex(box->findData(selectedValue));
 }
 
 QLineEdit *enAddEdit(QWidget *page, const char *name, const QString &label, int maxLength = 32767)
@@ -277,6 +289,8 @@ void TfmEnParams::FillFromRecords(const EncChannelRecord &channel, const EncPict
     enSelectByValue(m_maxVideoBitrate, int(channel.maxVideoBitrate));
     enCheckByValue(m_sharpness, channel.sharpness);
     m_provider->setText(DecodeDeviceText(picture.provider.left(EncPictureRecord::kProviderBytes)));
+    m_readPicture = picture;
+    m_providerShown = m_provider->text();
     m_brightness->setValue(picture.brightness);
     m_contrast->setValue(picture.contrast);
     m_saturation->setValue(picture.saturation);
@@ -334,13 +348,20 @@ bool TfmEnParams::BuildRecords(EncChannelRecord &channel, EncPictureRecord &pict
     c.frameRate = value(m_frameRate, r.frameRate);
     c.sampleRate = checked(m_sampleRate, r.sampleRate);
     c.audioFormat = checked(m_audioFormat, r.audioFormat);
-    c.audioGain = std::uint8_t(m_audioGain->value());
-    c.filterNullPkt = m_filterNullPkt->isChecked() ? 1 : 0;
-    p.brightness = std::uint8_t(m_brightness->value());
-    p.contrast = std::uint8_t(m_contrast->value());
-    p.saturation = std::uint8_t(m_saturation->value());
-    p.hue = std::int8_t(m_hue->value());
-    p.provider = provider.bytes;
+    // A bar left where the read put it sends the value read, past the bar's range or not (a gain of 20
+    // the bar shows as 16 stays 20); a box left as the read showed it keeps the byte read.
+    const auto bar = [](const QScrollBar *control, auto read) {
+        const int shown = std::clamp(int(read), control->minimum(), control->maximum());
+        return control->value() == shown ? read : decltype(read)(control->value());
+    };
+    c.audioGain = bar(m_audioGain, r.audioGain);
+    c.filterNullPkt = std::uint8_t(TwoStateValue(m_filterNullPkt->isChecked(), r.filterNullPkt != 0, r.filterNullPkt));
+    const EncPictureRecord &pr = m_readPicture;
+    p.brightness = bar(m_brightness, pr.brightness);
+    p.contrast = bar(m_contrast, pr.contrast);
+    p.saturation = bar(m_saturation, pr.saturation);
+    p.hue = bar(m_hue, pr.hue);
+    p.provider = m_provider->text() == m_providerShown ? pr.provider : provider.bytes;
     channel = c;
     picture = p;
     return true;

@@ -103,6 +103,10 @@ private:
     bool m_filling = false;
     // The channel record last shown: a choice that shows none of its items sends its value from here.
     EncChannelRecord m_read{};
+    // The picture record last shown and the provider text it showed: a name not edited goes back as
+    // its bytes were read.
+    EncPictureRecord m_readPicture{};
+    QString m_providerShown;
 };
 
 } // namespace orvik::pages

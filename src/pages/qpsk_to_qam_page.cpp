@@ -4,6 +4,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
@@ -142,6 +143,7 @@ void TQpskToQamPage::resetControls()
     m_paramsFrom->Clear();
     for (QLineEdit *e : Edits)
         e->clear();
+    m_shownTexts.fill(QString());
     RadioButton65->setChecked(true);
     ShowNoRow(ComboBox13);
     ShowNoRow(ComboBox14);
@@ -288,6 +290,8 @@ bool TQpskToQamPage::takeParams(const std::optional<QpskToQamParams> &params)
     (m_params.get(QamPageF::FreqReverse) == 1 ? RadioButton65 : RadioButton66)->setChecked(true);
     const int input = int(m_params.get(QamPageF::InputMode));
     ComboBox14->setCurrentIndex(input < ComboBox14->count() ? input : -1);
+    for (std::size_t i = 0; i < Edits.size(); ++i)
+        m_shownTexts[i] = Edits[i]->text();
     return true;
 }
 
@@ -377,26 +381,36 @@ void TQpskToQamPage::BitBtn40Click()
             return;
         }
     }
-    if (ComboBox13->currentIndex() < 0 || ComboBox14->currentIndex() < 0) {
-        ShowMessageBox(this, QStringLiteral("Please Input Value"), QString(), QMessageBox::Ok, QMessageBox::Information);
-        return;
-    }
-    QpskToQamParams params = m_params; // bytes 13 and 18 as last received
+    // Bytes 13 and 18 as last received; so is every value the operator did not change: an edit still
+    // showing the text read (in its range or not), a list showing no item for a mode past its items,
+    // the reverse pair left as the read showed it.
+    QpskToQamParams params = m_params;
     const bool checked = GuardConversion(
         [this, &params] {
             // Every value is converted and checked before anything is sent.
+            const auto typed = [this](int number) { return edit(number)->text() != m_shownTexts[std::size_t(number - 83)]; };
             for (std::size_t i = 0; i < Edits.size(); ++i) {
+                if (!typed(int(83 + i)))
+                    continue;
                 if (const auto message = CheckQpskToQamRange(kQpskToQamRanges[i], Edits[i]->text()))
                     throw ConversionError(*message);
             }
-            params.set(QamPageF::OutputFrequency, DecimalToUnits(edit(85)->text(), 2, FinerDigits::Reject));
-            params.set(QamPageF::TunerFrequency, DecimalToUnits(edit(83)->text(), 0, FinerDigits::Reject));
-            params.set(QamPageF::QamSymbolRate, DecimalToUnits(edit(86)->text(), 3, FinerDigits::Round));
-            params.set(QamPageF::TunerSymbolRate, DecimalToUnits(edit(84)->text(), 0, FinerDigits::Reject));
-            params.set(QamPageF::Attenuation, DecimalToUnits(edit(87)->text(), 1, FinerDigits::Round));
-            params.set(QamPageF::QamMode, ComboBox13->currentIndex());
-            params.set(QamPageF::FreqReverse, RadioButton65->isChecked() ? 1 : 0);
-            params.set(QamPageF::InputMode, ComboBox14->currentIndex());
+            if (typed(85))
+                params.set(QamPageF::OutputFrequency, DecimalToUnits(edit(85)->text(), 2, FinerDigits::Reject));
+            if (typed(83))
+                params.set(QamPageF::TunerFrequency, DecimalToUnits(edit(83)->text(), 0, FinerDigits::Reject));
+            if (typed(86))
+                params.set(QamPageF::QamSymbolRate, DecimalToUnits(edit(86)->text(), 3, FinerDigits::Round));
+            if (typed(84))
+                params.set(QamPageF::TunerSymbolRate, DecimalToUnits(edit(84)->text(), 0, FinerDigits::Reject));
+            if (typed(87))
+                params.set(QamPageF::Attenuation, DecimalToUnits(edit(87)->text(), 1, FinerDigits::Round));
+            if (ComboBox13->currentIndex() >= 0)
+                params.set(QamPageF::QamMode, ComboBox13->currentIndex());
+            const auto reverse = m_params.get(QamPageF::FreqReverse);
+            params.set(QamPageF::FreqReverse, TwoStateValue(RadioButton65->isChecked(), reverse == 1, reverse));
+            if (ComboBox14->currentIndex() >= 0)
+                params.set(QamPageF::InputMode, ComboBox14->currentIndex());
             params.bytes[0] = 0x47;
             params.bytes[1] = 0x42;
             params.bytes[2] = kQpskToQamWriteParams;

@@ -97,6 +97,9 @@ private:
     // only to that node (the parameter bytes no edit shows go back as read).
     TKeptItem *m_paramsFrom = nullptr;
     TKeptItem *m_selectionFrom = nullptr;
+    // The texts the read put in the edits: an edit still showing its text sends the value read, in
+    // its range or not.
+    std::array<QString, 5> m_shownTexts{};
     int m_programCount = 0;
     int m_listStatus = 0;
     bool m_checkBoxes = false;

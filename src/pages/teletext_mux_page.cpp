@@ -7,6 +7,7 @@
 #include "editors/programs/program_tree.h"
 #include "pages/mux2_out_page.h"
 #include "pages/mux_page_parts.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "pages/page_host.h"
@@ -296,10 +297,19 @@ void TTeletextMuxPage::keepRemoteSetting()
 {
     m_tsId = new TKeptItem(this, QStringLiteral("TS ID"), [this] { Edit114->clear(); });
     m_bitrate = new TKeptItem(this, QStringLiteral("bitrate"), [this] { Edit115->clear(); });
-    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] { teleNoChoice({RadioButton91, RadioButton92}); });
-    m_forceVideo = new TKeptItem(this, QStringLiteral("force video option"),
-                                 [this] { teleNoChoice({rbForceVideoOptP1, rbForceVideoOptP0}); });
-    m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] { teleNoChoice({rbPidMap, rbPidNotMap}); });
+    // A byte read from the unit left behind goes with it: a radio clicked for this one sends its 1 or 0.
+    m_sdt = new TKeptItem(this, QStringLiteral("SDT"), [this] {
+        teleNoChoice({RadioButton91, RadioButton92});
+        m_sdtRead = 0;
+    });
+    m_forceVideo = new TKeptItem(this, QStringLiteral("force video option"), [this] {
+        teleNoChoice({rbForceVideoOptP1, rbForceVideoOptP0});
+        m_forceVideoRead = 0;
+    });
+    m_pidMapping = new TKeptItem(this, QStringLiteral("PID mapping"), [this] {
+        teleNoChoice({rbPidMap, rbPidNotMap});
+        m_pidMappingRead = 0;
+    });
     m_orgNetworkId = new TKeptItem(this, QStringLiteral("original network id"), [this] { edtTeleOrgNetworkId->clear(); });
     m_ports = new TKeptItem(this, QStringLiteral("data service ports"), [this] {
         for (QComboBox *combo : {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}) {
@@ -577,8 +587,9 @@ void TTeletextMuxPage::Edit115Exit()
 
 void TTeletextMuxPage::BitBtn66Click()
 {
-    if (const auto enabled = ReadTeleSdt(m_host.SelectedIp(), m_host.SelectedPort())) {
-        (*enabled ? RadioButton91 : RadioButton92)->setChecked(true);
+    if (const auto flag = ReadTeleSdt(m_host.SelectedIp(), m_host.SelectedPort())) {
+        m_sdtRead = *flag;
+        (*flag == 1 ? RadioButton91 : RadioButton92)->setChecked(true);
         m_sdt->Filled(selectedUnit());
     }
 }
@@ -587,13 +598,16 @@ void TTeletextMuxPage::BitBtn67Click()
 {
     if (!GuardConversion([&] { RequireFilled({m_sdt}, selectedUnit(), BitBtn67, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
-    if (!SetTeleSdt(m_host.SelectedIp(), m_host.SelectedPort(), RadioButton91->isChecked()))
+    // A pair left as the read showed it sends the byte read (only 1 shows "enabled").
+    const auto flag = std::uint8_t(TwoStateValue(RadioButton91->isChecked(), m_sdtRead == 1, m_sdtRead));
+    if (!SetTeleSdt(m_host.SelectedIp(), m_host.SelectedPort(), flag))
         ShowMessageBox(this, QStringLiteral("Setting SDT Failed"), QString(), QMessageBox::Ok, QMessageBox::Information);
 }
 
 void TTeletextMuxPage::btnForceVideoOptGetClick()
 {
     if (const auto value = ReadTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort())) {
+        m_forceVideoRead = *value;
         (*value == 1 ? rbForceVideoOptP0 : rbForceVideoOptP1)->setChecked(true);
         m_forceVideo->Filled(selectedUnit());
     }
@@ -603,13 +617,16 @@ void TTeletextMuxPage::btnForceVideoOptSetClick()
 {
     if (!GuardConversion([&] { RequireFilled({m_forceVideo}, selectedUnit(), btnForceVideoOptSet, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
-    SetTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort(), rbForceVideoOptP0->isChecked() ? 1 : 0);
+    // A pair left as the read showed it sends the byte read (only 1 shows "Reserved 0").
+    SetTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort(),
+                      std::uint8_t(TwoStateValue(rbForceVideoOptP0->isChecked(), m_forceVideoRead == 1, m_forceVideoRead)));
 }
 
 void TTeletextMuxPage::btnPidMappingGetClick()
 {
-    if (const auto mapped = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort())) {
-        (*mapped ? rbPidMap : rbPidNotMap)->setChecked(true);
+    if (const auto value = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort())) {
+        m_pidMappingRead = *value;
+        (*value == 0 ? rbPidMap : rbPidNotMap)->setChecked(true);
         m_pidMapping->Filled(selectedUnit());
     }
 }
@@ -618,7 +635,9 @@ void TTeletextMuxPage::btnPidMappingSetClick()
 {
     if (!GuardConversion([&] { RequireFilled({m_pidMapping}, selectedUnit(), btnPidMappingSet, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
-    SetTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort(), !rbPidNotMap->isChecked());
+    // A pair left as the read showed it sends the byte read (only 0 shows "mapped"); moved, 0 or 1.
+    SetTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort(),
+                      std::uint8_t(TwoStateValue(rbPidNotMap->isChecked(), m_pidMappingRead != 0, m_pidMappingRead)));
 }
 
 void TTeletextMuxPage::btnTeleOrgNetworkIdGetClick()

@@ -260,6 +260,11 @@ private:
     TKeptItem *m_intervals = nullptr;
     // The port and interval bytes last read from the selected unit; a list that shows no row sends its own.
     TeleFourBytes m_portsRead{};
+    // The SDT flag, the PID mapping byte and the force-video byte as read: a pair left as the read
+    // showed it sends its byte read.
+    std::uint8_t m_sdtRead = 0;
+    std::uint8_t m_pidMappingRead = 0;
+    std::uint8_t m_forceVideoRead = 0;
     TeleFourBytes m_intervalsRead{};
     // The port and interval lists the operator chose a row in since the node was selected.
     QSet<const QComboBox *> m_chosenLists;

@@ -91,6 +91,30 @@ TEST_F(Ds3PageTest, ConfirmSendsTheModesAndRestartsThePollEvenWithoutReply)
     EXPECT_FALSE(page.Timer1->isActive());
 }
 
+// A mode no item of its list holds shows no item and goes back as read; an item the operator picks
+// sends its mode.
+TEST_F(Ds3PageTest, AModeNoItemHoldsGoesBackAsRead)
+{
+    device.reply(kDs3Status, ds3Reply(20, 3, 1, 1, 10, 10));
+    device.reply(QByteArray("\x47\x41\x02", 3), QByteArray("\x47\x41\x02", 3));
+    page.BitBtn25Click();
+    ASSERT_EQ(page.ComboBox11->currentIndex(), -1);
+    const auto confirmed = [&] {
+        device.clearRequests();
+        page.BitBtn26Click();
+        QTest::qWait(50);
+        for (const QByteArray &request : device.requests())
+            if (request.startsWith(QByteArray("\x47\x41\x02", 3)))
+                return request;
+        return QByteArray();
+    };
+    EXPECT_EQ(confirmed(), QByteArray("\x47\x41\x02\x14\x03", 5));
+    page.ComboBox11->setCurrentIndex(1);
+    EXPECT_EQ(confirmed(), QByteArray("\x47\x41\x02\x01\x03", 5));
+    EXPECT_EQ(messages.count(), 0) << messages.lastText().toStdString();
+    page.tabDs3Hide();
+}
+
 // Confirm sends the modes only once read from the selected node (then as the operator changed them):
 // the modes another node showed are forgotten, and modes chosen on a node never read stand for
 // nothing read from it. A Confirm before a read is told and sends nothing.

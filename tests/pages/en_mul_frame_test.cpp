@@ -35,6 +35,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -75,11 +76,14 @@ protected:
         ipOut.asiChannel = 3;
     }
 
-    void scriptDevice()
+    // The blocks as encoded, or as the bytes given.
+    void scriptDevice(const QByteArray &generalBytes = {}, const QByteArray &ipOutBytes = {})
     {
-        device.reply(kEnMulHead + char(0x04), kEnMulHead + char(0x04) + general.encode());
+        device.reply(kEnMulHead + char(0x04),
+                     kEnMulHead + char(0x04) + (generalBytes.isEmpty() ? general.encode() : generalBytes));
         device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x00\x01\x00\x01", 5));
-        device.reply(kEnMulHead + char(0x16), kEnMulHead + char(0x16) + ipOut.encode());
+        device.reply(kEnMulHead + char(0x16),
+                     kEnMulHead + char(0x16) + (ipOutBytes.isEmpty() ? ipOut.encode() : ipOutBytes));
         device.reply(kEnMulHead + char(0x05), kEnMulHead + char(0x05));
         device.reply(kEnMulHead + char(0x17), kEnMulHead + char(0x17));
         device.reply(kEnMulHead + char(0x14), kEnMulHead + char(0x14));
@@ -171,6 +175,59 @@ TEST_F(EnMulFrameTest, ValuesReadThatNoChoiceCarriesGoBackAsRead)
     const QByteArray ipOutSent = sentStarting(kEnMulHead + char(0x17));
     ASSERT_EQ(ipOutSent.size(), 191);
     EXPECT_EQ(ipOutSent.mid(3), ipOut.encode()) << FirstDifference(ipOutSent.mid(3), ipOut.encode());
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+}
+
+// What the operator did not touch goes back as the unit gave it: the bytes no control holds (the
+// general block's spare bytes, byte 35 of a channel record, the provider's bytes past its end, the IP
+// output block's spare bytes), a gain past its bar and flags of 5 shown as on. Only what the operator
+// changed goes over them.
+TEST_F(EnMulFrameTest, WhatNoControlHoldsOrWasNotTouchedGoesBackAsRead)
+{
+    general.channels[1].audioGain = 20; // the bar ends at 16
+    general.channels[1].filterNullPkt = 5;
+    general.pictures[1].provider = "Kept";
+    general.nitInsert = 5;
+    general.ipOutEnable = 5;
+    general.filterNullPkt = 5;
+    ipOut.records[1].enable = 5;
+    QByteArray generalRead = general.encode();
+    // Spare bytes 249..251 and 266..267, byte 35 of channel 2's record, picture 2's provider past "Kept".
+    for (int at : {249, 250, 251, 266, 267, 4 * 24 + 36 + 35, 24 + 4 + 6})
+        generalRead[at] = char(0xA5);
+    QByteArray ipOutRead = ipOut.encode();
+    for (int at : {13, 40 + 39, 162, 187})
+        ipOutRead[at] = char(0x5A);
+    scriptDevice(generalRead, ipOutRead);
+    frame.btnGet->click();
+    ASSERT_TRUE(frame.rbNitEnable->isChecked());
+
+    device.clearRequests();
+    frame.btnSet->click();
+    QByteArray generalSent = sentStarting(kEnMulHead + char(0x05)).mid(3);
+    EXPECT_EQ(generalSent, generalRead) << FirstDifference(generalSent, generalRead);
+    QByteArray ipOutSent = sentStarting(kEnMulHead + char(0x17)).mid(3);
+    EXPECT_EQ(ipOutSent, ipOutRead) << FirstDifference(ipOutSent, ipOutRead);
+
+    // The operator's changes, and nothing else: the box cleared, the gain moved, the provider typed.
+    frame.chkFilterNullPkt->click();
+    frame.fmEnParams[1]->outEnable()->click();
+    auto *gain = frame.fmEnParams[1]->findChild<QScrollBar *>(QStringLiteral("scbAudio_gain"));
+    ASSERT_NE(gain, nullptr);
+    gain->setValue(3);
+    frame.fmEnParams[1]->providerEdit()->setText(QStringLiteral("New"));
+    device.clearRequests();
+    frame.btnSet->click();
+    QByteArray generalWanted = generalRead;
+    generalWanted[265] = 0;
+    generalWanted[4 * 24 + 36 + 33] = 3;
+    generalWanted.replace(24 + 4, 20, QByteArray("New").leftJustified(20, '\0'));
+    QByteArray ipOutWanted = ipOutRead;
+    ipOutWanted[40 + 12] = 0;
+    generalSent = sentStarting(kEnMulHead + char(0x05)).mid(3);
+    EXPECT_EQ(generalSent, generalWanted) << FirstDifference(generalSent, generalWanted);
+    ipOutSent = sentStarting(kEnMulHead + char(0x17)).mid(3);
+    EXPECT_EQ(ipOutSent, ipOutWanted) << FirstDifference(ipOutSent, ipOutWanted);
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
 }
 
@@ -389,6 +446,28 @@ QByteArray enMulList(int command, const std::vector<int> &routings)
         WritePrgTlv(p, out);
     }
     return out;
+}
+
+// A channel picked for one node is no pick for the next: bound to another node, Refresh Input sends
+// nothing until a channel of it is picked (the channel a departed program left current is none).
+TEST_F(EnMulFrameTest, AfterRebindingRefreshInputWaitsForAChannelPickedForTheNewNode)
+{
+    frame.edtTimeout->setText(QStringLiteral("1"));
+    device.reply(kEnMulHead + QByteArray("\x03\x02", 2), enMulList(0x03, {0, 0, 0}));
+    QTreeWidgetItem *input = ChNodeByNumber(frame.tvInputProgram, 2);
+    frame.tvInputProgram->setCurrentItem(input);
+    frame.btnRefreshInput->click();
+    ASSERT_EQ(input->childCount(), 3);
+    frame.tvInputProgram->setCurrentItem(input->child(1));
+    ForgetKeptState(&frame);
+    ASSERT_EQ(input->childCount(), 0);
+    device.clearRequests();
+    frame.btnRefreshInput->click();
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    frame.tvInputProgram->setCurrentItem(input);
+    frame.btnRefreshInput->click();
+    EXPECT_FALSE(sentStarting(kEnMulHead + QByteArray("\x03\x02", 2)).isEmpty());
 }
 
 TEST_F(EnMulFrameTest, SelectionAndCancelGoThroughTheOnOffTable)

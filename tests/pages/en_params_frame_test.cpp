@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvik::test {
 namespace {
 
@@ -104,6 +106,65 @@ TEST(EnParamsFrameTest, RecordsRoundTripThroughTheControls)
     EXPECT_EQ(frame.tvStandard()->currentIndex(), -1);
     ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
     EXPECT_EQ(builtChannel, unknown);
+}
+
+// A standard clicked refills the lists that follow it: each keeps the value read where its new items
+// carry it, else shows no item and sends the value read; only the operator's pick changes it. A gain
+// past its bar and a filter flag of 5 go back as read while the operator leaves them.
+TEST(EnParamsFrameTest, ListsRefilledByAStandardKeepTheValueRead)
+{
+    TfmEnParams frame;
+    frame.Init();
+    frame.EnableMpeg4Options();
+    EncChannelRecord channel;
+    channel.videoBitrate = 4500;
+    channel.maxVideoBitrate = 6000;
+    channel.displayWidth = 352;
+    channel.displayHeight = 288;
+    channel.tvStandard = 5; // PAL_B
+    channel.encStandard = 0;
+    channel.frameRate = 25;
+    channel.aspectRatio = 3;
+    channel.sharpness = 2;
+    channel.audioBitrate = 12;
+    channel.gopBFrames = 2;
+    channel.mpeg4Profile = 1;
+    channel.bitrateMode = 0;
+    channel.sampleRate = 9;
+    channel.audioFormat = 2;
+    channel.audioGain = 20; // the bar ends at 16
+    channel.filterNullPkt = 5;
+    EncPictureRecord picture;
+    frame.FillFromRecords(channel, picture);
+    EncChannelRecord built;
+    EncPictureRecord builtPicture;
+    ASSERT_TRUE(frame.BuildRecords(built, builtPicture));
+    EXPECT_EQ(built, channel);
+
+    struct Case {
+        const char *what;
+        std::function<void()> operatorDoes;
+        std::function<void(EncChannelRecord &)> changes;
+        int frameRateIndex; // -1: no item, the value read noted
+    };
+    const Case cases[] = {
+        {"MPEG4 clicked: its lists carry 25 fps, 352*288 and ratio 3",
+         [&] { frame.encStandard()->button(1)->click(); }, [](EncChannelRecord &c) { c.encStandard = 1; }, 2},
+        {"NTSC_M chosen: no 25 fps, no 352*288 in its lists",
+         [&] { frame.tvStandard()->setCurrentIndex(frame.tvStandard()->findText(QStringLiteral("NTSC_M"))); },
+         [](EncChannelRecord &c) { c.tvStandard = 1; }, -1},
+        {"30 fps picked", [&] { frame.frameRate()->setCurrentIndex(frame.frameRate()->findData(30)); },
+         [](EncChannelRecord &c) { c.frameRate = 30; }, 2},
+    };
+    EncChannelRecord wanted = channel;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.operatorDoes();
+        c.changes(wanted);
+        EXPECT_EQ(frame.frameRate()->currentIndex(), c.frameRateIndex);
+        ASSERT_TRUE(frame.BuildRecords(built, builtPicture));
+        EXPECT_EQ(built, wanted);
+    }
 }
 
 TEST(EnParamsFrameTest, AnUnreadablePidBuildsNothing)

@@ -154,6 +154,45 @@ TEST_F(QpskToQamPageTest, ConfirmSendsTheParametersAsReadThenTheSelection)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// What the operator did not touch goes back as read: a tuner frequency past its edit's range, modes
+// no list item stands for, a reverse byte of 5 shown as "No". Only what the operator changed goes over it.
+TEST_F(QpskToQamPageTest, ValuesNotTouchedGoBackAsReadInTheirRangeOrNot)
+{
+    QByteArray read = qamParamsReply();
+    read[9] = char(0xB8); // tuner frequency 3000 MHz, past 2150
+    read[10] = char(0x0B);
+    read[15] = 9; // QAM mode past the five items
+    read[16] = 5; // reverse: only 1 shows "Yes"
+    read[17] = 7; // input mode past the two items
+    answerAll(3, 1);
+    device.reply(kQamParamsRequest, read); // the last rule answers
+    page.RefreshQpskToQamTab();
+    ASSERT_EQ(page.ComboBox13->currentIndex(), -1);
+    ASSERT_TRUE(page.RadioButton66->isChecked());
+
+    QByteArray wanted = read;
+    wanted[2] = 0x02;
+    device.clearRequests();
+    page.BitBtn40Click();
+    ASSERT_TRUE(device.waitForRequests(1)) << messages.lastText().toStdString();
+    EXPECT_EQ(device.requests()[0], wanted) << FirstDifference(device.requests()[0], wanted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled() && device.requestCount() >= 3; }, 10000));
+
+    page.RadioButton65->setChecked(true);
+    page.ComboBox13->setCurrentIndex(1);
+    page.Edits[0]->setText(QStringLiteral("1000"));
+    wanted[9] = char(0xE8);
+    wanted[10] = char(0x03);
+    wanted[15] = 1;
+    wanted[16] = 1;
+    device.clearRequests();
+    page.BitBtn40Click();
+    ASSERT_TRUE(device.waitForRequests(1)) << messages.lastText().toStdString();
+    EXPECT_EQ(device.requests()[0], wanted) << FirstDifference(device.requests()[0], wanted);
+    EXPECT_EQ(messages.count(), 0) << messages.lastText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.BitBtn40->isEnabled() && device.requestCount() >= 3; }, 10000));
+}
+
 // Confirm sends the selection only as read with the listed programs from the selected node: after
 // a failed selection read, a re-parse or another node it is refused and sends nothing.
 TEST_F(QpskToQamPageTest, ConfirmWaitsForTheCurrentSelectionRead)

@@ -143,6 +143,40 @@ TEST_F(TeletextMuxPageTest, SdtReadCountsOnlyFiveByteReplies)
     EXPECT_EQ(messages.lastText(), QStringLiteral("Setting SDT Failed"));
 }
 
+// A pair left as the read showed it sends the byte read (5 shows SDT off, 7 shows no PID mapping, 9
+// shows "Reserved 1": each stays); moved, it sends the operator's 1 or 0.
+TEST_F(TeletextMuxPageTest, PairsNotMovedSendTheByteRead)
+{
+    for (int command : {0x0A, 0x0B})
+        device.echoWith(teleBytes({0x47, 0x43, command, 0x01}), QByteArray());
+    device.reply(kTeleSdtRead, teleBytes({0x47, 0x43, 0x09, 0x00, 0x05}));
+    device.echoWith(teleBytes({0x47, 0x43, 0x0A, 0x00}), teleBytes({0x07}));
+    device.echoWith(teleBytes({0x47, 0x43, 0x0B, 0x00}), teleBytes({0x09}));
+    struct Case {
+        QPushButton *get;
+        QPushButton *set;
+        QRadioButton *other;
+        QByteArray asRead;
+        QByteArray moved;
+    };
+    const Case cases[] = {
+        {page.BitBtn66, page.BitBtn67, page.RadioButton91, teleBytes({0x47, 0x43, 0x09, 0x01, 0x05, 0x00}),
+         teleBytes({0x47, 0x43, 0x09, 0x01, 0x01, 0x00})},
+        {page.btnPidMappingGet, page.btnPidMappingSet, page.rbPidMap, teleBytes({0x47, 0x43, 0x0A, 0x01, 0x07}),
+         teleBytes({0x47, 0x43, 0x0A, 0x01, 0x00})},
+        {page.btnForceVideoOptGet, page.btnForceVideoOptSet, page.rbForceVideoOptP0,
+         teleBytes({0x47, 0x43, 0x0B, 0x01, 0x09}), teleBytes({0x47, 0x43, 0x0B, 0x01, 0x01})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set->objectName().toStdString());
+        c.get->click();
+        ASSERT_FALSE(c.other->isChecked());
+        EXPECT_EQ(sentBy(c.set), c.asRead);
+        c.other->click();
+        EXPECT_EQ(sentBy(c.set), c.moved);
+    }
+}
+
 TEST_F(TeletextMuxPageTest, SettingsAreWrittenByteForByte)
 {
     // The echoed Settings get their echo, so that none waits out its time-out.

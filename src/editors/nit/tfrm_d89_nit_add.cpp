@@ -2,6 +2,7 @@
 
 #include "editors/core/nit_isdb_entry.h"
 #include "editors/core/nit_text.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -172,11 +173,15 @@ QString TfrmD89NitAdd::readBack(TIsdbNitTsEntry &entry) const
         return notValid(edtAreaCode->text());
     e.transport_stream_id = static_cast<quint16>(*ts);
     e.original_network_id = static_cast<quint16>(*onid);
-    if (const QString error = e.setName(edtTSName->text()); !error.isEmpty())
-        return error;
+    // A name not edited keeps its bytes as read (whatever follows its end).
+    if (edtTSName->text() != entry.name())
+        if (const QString error = e.setName(edtTSName->text()); !error.isEmpty())
+            return error;
     e.remote_control_key_id = static_cast<quint8>(*key);
     e.transmission_type_info = static_cast<quint8>(*type);
-    e.terrestrial_delivery_in_use = chkTerrDelSysDes_Use->isChecked() ? 1 : 0;
+    // The box left as the entry showed it keeps the byte read (5 stays 5).
+    e.terrestrial_delivery_in_use = static_cast<quint8>(TwoStateValue(
+        chkTerrDelSysDes_Use->isChecked(), entry.terrestrial_delivery_in_use != 0, entry.terrestrial_delivery_in_use));
     e.guard_interval = static_cast<quint8>(SelectedObject(cbGuard_interval, entry.guard_interval));
     e.area_code = static_cast<quint16>(*area);
     e.transmission_mode = static_cast<quint8>(SelectedObject(cbTransmissionMode, entry.transmission_mode));

@@ -1,6 +1,7 @@
 #include "editors/nit/tfrm_lcn.h"
 
 #include "editors/core/nit_text.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/psi/country_tables.h"
 #include "toolbox/psi/lcn_descriptor.h"
 #include "toolbox/texts/device_text.h"
@@ -222,7 +223,9 @@ bool TfrmLcn::ReadServiceEdits(TLcnService &service)
     }
     service.serviceId = static_cast<quint16>(*id);
     service.logicalChannelNumber = static_cast<quint16>(*number);
-    service.visibleServiceFlag = chkVisible_service_flag->isChecked() ? 1 : 0;
+    // The box left as the row showed it keeps the flag the row holds (5 stays 5).
+    service.visibleServiceFlag = static_cast<quint8>(
+        TwoStateValue(chkVisible_service_flag->isChecked(), service.visibleServiceFlag != 0, service.visibleServiceFlag));
     return true;
 }
 
@@ -233,22 +236,29 @@ bool TfrmLcn::ReadChannelListEdits(TLcnChannelList &list)
         error(QStringLiteral("'%1' is not a valid integer value").arg(edtlblChannel_list_id->text()));
         return false;
     }
-    TLcnChannelList l{};
+    // The list as it was with the edits put over it: a name or code not edited keeps its bytes.
+    TLcnChannelList l = list;
     l.channelListId = static_cast<quint8>(*id);
-    const DeviceTextBytes encodedName = EncodeDeviceText(edtChannel_list_name->text(), 255);
-    if (!encodedName.ok()) {
-        error(encodedName.error);
-        return false;
+    if (edtChannel_list_name->text() != nameText(list.name)) {
+        const DeviceTextBytes encodedName = EncodeDeviceText(edtChannel_list_name->text(), 255);
+        if (!encodedName.ok()) {
+            error(encodedName.error);
+            return false;
+        }
+        const QByteArray &name = encodedName.bytes;
+        l.name.fill('\0');
+        std::memcpy(l.name.data(), name.constData(), static_cast<size_t>(name.size()));
     }
-    const QByteArray &name = encodedName.bytes;
-    std::memcpy(l.name.data(), name.constData(), static_cast<size_t>(name.size()));
-    const DeviceTextBytes encodedCode = EncodeDeviceText(edtShort_country_code->text(), 3);
-    if (!encodedCode.ok()) {
-        error(encodedCode.error);
-        return false;
+    if (edtShort_country_code->text() != countryCodeText(list.countryCode)) {
+        const DeviceTextBytes encodedCode = EncodeDeviceText(edtShort_country_code->text(), 3);
+        if (!encodedCode.ok()) {
+            error(encodedCode.error);
+            return false;
+        }
+        const QByteArray &code = encodedCode.bytes;
+        l.countryCode.fill('\0');
+        std::memcpy(l.countryCode.data(), code.constData(), static_cast<size_t>(code.size()));
     }
-    const QByteArray &code = encodedCode.bytes;
-    std::memcpy(l.countryCode.data(), code.constData(), static_cast<size_t>(code.size()));
     const int k = std::min(lvLcnItem->topLevelItemCount(), kMaxServices);
     l.serviceCount = static_cast<quint8>(k);
     for (int i = 0; i < k; ++i)
@@ -289,7 +299,7 @@ void TfrmLcn::btnItemModifyClick()
     auto *row = static_cast<ServiceRow *>(firstSelected(lvLcnItem));
     if (!row)
         return;
-    TLcnService s;
+    TLcnService s = row->record;
     if (!ReadServiceEdits(s))
         return;
     row->record = s;
@@ -323,7 +333,7 @@ void TfrmLcn::btnModifyClick()
     auto *row = static_cast<ListRow *>(firstSelected(lvLcn));
     if (!row)
         return;
-    TLcnChannelList l{};
+    TLcnChannelList l = row->record;
     if (!ReadChannelListEdits(l))
         return;
     row->record = l;

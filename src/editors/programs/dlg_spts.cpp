@@ -3,6 +3,7 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
@@ -110,7 +111,8 @@ void TdlgSpts::Load(const TSptsSettings &s)
 TSptsSettings TdlgSpts::Read() const
 {
     TSptsSettings s;
-    s.enable = m_enable->isChecked() ? 1 : 0;
+    // The box left as the entry showed it keeps the byte read (5 stays 5).
+    s.enable = static_cast<std::uint8_t>(TwoStateValue(m_enable->isChecked(), m_read.enable != 0, m_read.enable));
     // A number past its field is refused rather than cut: the entry goes to the device as it reads.
     const int port = StrToInt(m_port->text());
     if (port < 0 || port > 0xFFFF)

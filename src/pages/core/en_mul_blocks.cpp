@@ -66,14 +66,18 @@ QByteArray enMulHead(std::uint8_t command)
 
 } // namespace
 
-QByteArray EncGeneralBlock::encode() const
+QByteArray EncGeneralBlock::encodeOver(QByteArrayView read) const
 {
-    QByteArray out(kSize, '\0');
+    const bool haveRead = read.size() == kSize;
+    QByteArray out = haveRead ? read.toByteArray() : QByteArray(kSize, '\0');
+    const auto part = [&](int at, int size) { return haveRead ? read.sliced(at, size) : QByteArrayView(); };
     for (int i = 0; i < kEnChannels; ++i) {
-        out.replace(kEnMulPictureAt + i * EncPictureRecord::kSize, EncPictureRecord::kSize,
-                    pictures[std::size_t(i)].encode());
-        out.replace(kEnMulChannelAt + i * EncChannelRecord::kSize, EncChannelRecord::kSize,
-                    channels[std::size_t(i)].encode());
+        const int pictureAt = kEnMulPictureAt + i * EncPictureRecord::kSize;
+        const int channelAt = kEnMulChannelAt + i * EncChannelRecord::kSize;
+        out.replace(pictureAt, EncPictureRecord::kSize,
+                    pictures[std::size_t(i)].encodeOver(part(pictureAt, EncPictureRecord::kSize)));
+        out.replace(channelAt, EncChannelRecord::kSize,
+                    channels[std::size_t(i)].encodeOver(part(channelAt, EncChannelRecord::kSize)));
     }
     enMulPut(out, 240, 4, outputBitrate);
     enMulPut(out, 244, 2, orgNetworkId);
@@ -112,9 +116,9 @@ bool EncGeneralBlock::decode(QByteArrayView bytes)
     return true;
 }
 
-QByteArray IpOutBlock::encode() const
+QByteArray IpOutBlock::encodeOver(QByteArrayView read) const
 {
-    QByteArray out(kSize, '\0');
+    QByteArray out = read.size() == kSize ? read.toByteArray() : QByteArray(kSize, '\0');
     for (int i = 0; i < kEnChannels; ++i) {
         const IpOutRecord &r = records[std::size_t(i)];
         const int at = i * kEnMulIpRecordSize;
@@ -147,7 +151,7 @@ bool IpOutBlock::decode(QByteArrayView bytes)
     return true;
 }
 
-std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port)
+std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port, QByteArray *bytes)
 {
     const auto reply = enMulExchange(ip, port, enMulHead(0x04), 512, kEnGeneralTimeoutMs);
     if (!reply || reply->size() < 3 + EncGeneralBlock::kSize)
@@ -155,12 +159,14 @@ std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port)
     EncGeneralBlock block;
     if (!block.decode(QByteArrayView(*reply).sliced(3, EncGeneralBlock::kSize)))
         return std::nullopt;
+    if (bytes)
+        *bytes = reply->mid(3, EncGeneralBlock::kSize);
     return block;
 }
 
-bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block)
+bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block, const QByteArray &read)
 {
-    return enMulExchange(ip, port, enMulHead(0x05) + block.encode(), 512, kEnGeneralTimeoutMs).has_value();
+    return enMulExchange(ip, port, enMulHead(0x05) + block.encodeOver(read), 512, kEnGeneralTimeoutMs).has_value();
 }
 
 std::optional<std::array<bool, kEnChannels>> ReadEncAutoFlags(const QString &ip, int port)
@@ -187,19 +193,21 @@ void WriteEncAutoFlags(const QString &ip, int port, const std::array<bool, kEnCh
     enMulExchange(ip, port, EncAutoFlagsDatagram(flags), 1024, kEnAutoTimeoutMs);
 }
 
-std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port)
+std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port, QByteArray *bytes)
 {
     const auto reply = enMulExchange(ip, port, enMulHead(0x16), 1212, kEnIpOutTimeoutMs);
     if (!reply || reply->size() < 3 + IpOutBlock::kSize)
         return std::nullopt;
     IpOutBlock block;
     block.decode(QByteArrayView(*reply).sliced(3, IpOutBlock::kSize));
+    if (bytes)
+        *bytes = reply->mid(3, IpOutBlock::kSize);
     return block;
 }
 
-bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block)
+bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block, const QByteArray &read)
 {
-    return enMulExchange(ip, port, enMulHead(0x17) + block.encode(), 1024, kEnIpOutTimeoutMs).has_value();
+    return enMulExchange(ip, port, enMulHead(0x17) + block.encodeOver(read), 1024, kEnIpOutTimeoutMs).has_value();
 }
 
 EncCounters ParseEncCounters(QByteArrayView reply)

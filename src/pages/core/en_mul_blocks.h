@@ -39,7 +39,10 @@ struct EncGeneralBlock {
     std::uint8_t filterNullPkt = 0;
 
     bool operator==(const EncGeneralBlock &) const = default;
-    QByteArray encode() const;
+    QByteArray encode() const { return encodeOver({}); }
+    // The block over the bytes it was read from (kSize of them; else over zeros): the bytes no field
+    // holds go back as read.
+    QByteArray encodeOver(QByteArrayView read) const;
     // Exactly kSize bytes; anything else is refused and leaves the block as it was.
     bool decode(QByteArrayView bytes);
 };
@@ -60,24 +63,28 @@ struct IpOutBlock {
     std::uint8_t asiChannel = 0; // 0 MPTS, 1..4 channel
 
     bool operator==(const IpOutBlock &) const = default;
-    QByteArray encode() const;
+    QByteArray encode() const { return encodeOver({}); }
+    // The block over the bytes it was read from (kSize of them; else over zeros).
+    QByteArray encodeOver(QByteArrayView read) const;
     bool decode(QByteArrayView bytes);
 };
 
-// 47 48 04: the block from reply byte 3; nothing without a reply that holds it whole.
-std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port);
-// 47 48 05 and the block (271 bytes); waits 500 ms for the unit's answer, which is not compared
-// beyond its head. True once it came.
-bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block);
+// 47 48 04: the block from reply byte 3; nothing without a reply that holds it whole. `bytes`, when
+// given, takes the block's bytes as they came.
+std::optional<EncGeneralBlock> ReadEncGeneralBlock(const QString &ip, int port, QByteArray *bytes = nullptr);
+// 47 48 05 and the block (271 bytes) over the bytes read (EncGeneralBlock::encodeOver); waits 500 ms
+// for the unit's answer, which is not compared beyond its head. True once it came.
+bool WriteEncGeneralBlock(const QString &ip, int port, const EncGeneralBlock &block, const QByteArray &read = {});
 // 47 48 15: flag i (channel 1..4, index i - 1) is reply byte 2 + i = 1; nothing without a reply
 // that holds all four.
 std::optional<std::array<bool, kEnChannels>> ReadEncAutoFlags(const QString &ip, int port);
 QByteArray EncAutoFlagsDatagram(const std::array<bool, kEnChannels> &flags);
 void WriteEncAutoFlags(const QString &ip, int port, const std::array<bool, kEnChannels> &flags);
-// 47 48 16: the block from reply byte 3; nothing without a reply that holds it whole.
-std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port);
-// 47 48 17 and the block; true once the unit answered (500 ms).
-bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block);
+// 47 48 16: the block from reply byte 3; nothing without a reply that holds it whole. `bytes`, when
+// given, takes the block's bytes as they came.
+std::optional<IpOutBlock> ReadEncIpOutBlock(const QString &ip, int port, QByteArray *bytes = nullptr);
+// 47 48 17 and the block over the bytes read; true once the unit answered (500 ms).
+bool WriteEncIpOutBlock(const QString &ip, int port, const IpOutBlock &block, const QByteArray &read = {});
 
 struct EncCounters {
     int programs = 0;

@@ -49,9 +49,18 @@ std::pair<QString, int> enSize(int width, int height)
 
 } // namespace
 
-QByteArray EncChannelRecord::encode() const
+namespace {
+
+QByteArray enBase(QByteArrayView read, int size)
 {
-    QByteArray out(kSize, '\0');
+    return read.size() == size ? read.toByteArray() : QByteArray(size, '\0');
+}
+
+} // namespace
+
+QByteArray EncChannelRecord::encodeOver(QByteArrayView read) const
+{
+    QByteArray out = enBase(read, kSize);
     enPut32(out, 0, videoBitrate);
     enPut32(out, 4, displayWidth);
     enPut32(out, 8, displayHeight);
@@ -86,14 +95,18 @@ bool EncChannelRecord::decode(QByteArrayView in)
     return true;
 }
 
-QByteArray EncPictureRecord::encode() const
+QByteArray EncPictureRecord::encodeOver(QByteArrayView read) const
 {
-    QByteArray out(kSize, '\0');
+    QByteArray out = enBase(read, kSize);
     out[0] = char(brightness);
     out[1] = char(contrast);
     out[2] = char(saturation);
     out[3] = char(hue);
+    EncPictureRecord asRead;
+    if (read.size() == kSize && asRead.decode(read) && asRead.provider == provider)
+        return out;
     const QByteArray name = provider.left(kProviderBytes);
+    std::memset(out.data() + 4, 0, kProviderBytes);
     std::memcpy(out.data() + 4, name.constData(), std::size_t(name.size()));
     return out;
 }

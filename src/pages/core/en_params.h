@@ -41,7 +41,10 @@ struct EncChannelRecord {
     std::uint8_t filterNullPkt = 0;
 
     bool operator==(const EncChannelRecord &) const = default;
-    QByteArray encode() const; // byte 35 written as 0
+    QByteArray encode() const { return encodeOver({}); } // byte 35 written as 0
+    // The record over the bytes it was read from (kSize of them; else over zeros): byte 35, which no
+    // field holds, goes back as read.
+    QByteArray encodeOver(QByteArrayView read) const;
     // Exactly kSize bytes; anything else is refused and leaves the record as it was.
     bool decode(QByteArrayView bytes);
 };
@@ -56,7 +59,10 @@ struct EncPictureRecord {
     QByteArray provider; // up to 20 bytes, zero-padded on the wire, no terminator at 20
 
     bool operator==(const EncPictureRecord &) const = default;
-    QByteArray encode() const;
+    QByteArray encode() const { return encodeOver({}); }
+    // The record over the bytes it was read from (kSize of them; else over zeros): a provider equal to
+    // the one those bytes hold goes back as its 20 bytes were read, whatever follows its end.
+    QByteArray encodeOver(QByteArrayView read) const;
     bool decode(QByteArrayView bytes);
 };
 

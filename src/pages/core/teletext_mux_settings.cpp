@@ -80,33 +80,30 @@ void SetTeleTsId(const QString &ip, int port, std::uint16_t tsId)
     teleSendOnly(ip, port, request);
 }
 
-std::optional<bool> ReadTeleSdt(const QString &ip, int port)
+std::optional<std::uint8_t> ReadTeleSdt(const QString &ip, int port)
 {
     const auto request = teleRequest(0x09, 0x00);
     std::array<std::uint8_t, 6> reply{};
     if (SendRequestEx(ip, port, request, reply, 100) != 5)
         return std::nullopt;
-    return reply[4] == 1;
+    return reply[4];
 }
 
-bool SetTeleSdt(const QString &ip, int port, bool enabled)
+bool SetTeleSdt(const QString &ip, int port, std::uint8_t flag)
 {
-    const std::array<std::uint8_t, 6> request{kTeleHead0, kTeleHead1, 0x09, 0x01, std::uint8_t(enabled ? 1 : 0), 0x00};
+    const std::array<std::uint8_t, 6> request{kTeleHead0, kTeleHead1, 0x09, 0x01, flag, 0x00};
     std::array<std::uint8_t, 6> reply{};
     return SendRequestEx(ip, port, request, reply, 100) >= 0;
 }
 
-std::optional<bool> ReadTelePidMapping(const QString &ip, int port)
+std::optional<std::uint8_t> ReadTelePidMapping(const QString &ip, int port)
 {
-    const auto value = teleEchoByte(ip, port, 0x0A);
-    if (!value)
-        return std::nullopt;
-    return *value == 0;
+    return teleEchoByte(ip, port, 0x0A);
 }
 
-void SetTelePidMapping(const QString &ip, int port, bool mapped)
+void SetTelePidMapping(const QString &ip, int port, std::uint8_t value)
 {
-    teleEchoSet(ip, port, 0x0A, mapped ? 0 : 1);
+    teleEchoSet(ip, port, 0x0A, value);
 }
 
 std::optional<std::uint8_t> ReadTeleForceVideo(const QString &ip, int port)

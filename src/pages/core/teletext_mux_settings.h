@@ -37,14 +37,15 @@ std::optional<TeleStreamReply> ReadTeleStream(const QString &ip, int port, int r
 void SetTeleBitrate(const QString &ip, int port, std::uint32_t kbits);
 void SetTeleTsId(const QString &ip, int port, std::uint16_t tsId);
 
-// 'G' 'C' 0x09 0x00: only a reply of exactly 5 bytes counts; byte 4 = 1 is enabled.
-std::optional<bool> ReadTeleSdt(const QString &ip, int port);
+// 'G' 'C' 0x09 0x00: only a reply of exactly 5 bytes counts; byte 4 as the device sends it (1 is
+// enabled).
+std::optional<std::uint8_t> ReadTeleSdt(const QString &ip, int port);
 // 'G' 'C' 0x09 0x01 flag 0x00; true when any reply came within 100 ms.
-bool SetTeleSdt(const QString &ip, int port, bool enabled);
+bool SetTeleSdt(const QString &ip, int port, std::uint8_t flag);
 
-// 'G' 'C' 0x0A 0x00: true when the PIDs are mapped (byte 4 = 0). Nothing without an echo.
-std::optional<bool> ReadTelePidMapping(const QString &ip, int port);
-void SetTelePidMapping(const QString &ip, int port, bool mapped);
+// 'G' 'C' 0x0A 0x00: byte 4 as the device sends it (0: the PIDs are mapped). Nothing without an echo.
+std::optional<std::uint8_t> ReadTelePidMapping(const QString &ip, int port);
+void SetTelePidMapping(const QString &ip, int port, std::uint8_t value);
 // 'G' 'C' 0x0B 0x00: the hidden force-video option, byte 4 as the device sends it.
 std::optional<std::uint8_t> ReadTeleForceVideo(const QString &ip, int port);
 void SetTeleForceVideo(const QString &ip, int port, std::uint8_t value);

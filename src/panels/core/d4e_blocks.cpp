@@ -209,23 +209,30 @@ bool D4EWriteOnid(const QString &ip, int port, std::uint8_t type, std::uint32_t 
     return SetParam32(ip, port, header, onid) > 0;
 }
 
-bool D4EReadSdtOn(const QString &ip, int port, std::uint8_t type, bool &ok)
+bool D4EReadSdtOn(const QString &ip, int port, std::uint8_t type, bool &ok, std::uint8_t *byte)
 {
     std::array<std::uint8_t, 2048> buf{};
     const int n = d4eParamGet(ip, port, type, 0x05, buf);
     ok = n >= 10;
+    if (ok && byte)
+        *byte = buf[9];
     return ok && buf[9] == 1;
 }
 
 bool D4EWriteSdtOn(const QString &ip, int port, std::uint8_t type, bool on)
 {
+    return D4EWriteSdtByte(ip, port, type, on ? 1 : 0);
+}
+
+bool D4EWriteSdtByte(const QString &ip, int port, std::uint8_t type, std::uint8_t value)
+{
     std::array<std::uint8_t, 2048> buf{};
-    const std::uint8_t request[10] = {0x47, type, 0x02, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, std::uint8_t(on ? 1 : 0)};
+    const std::uint8_t request[10] = {0x47, type, 0x02, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, value};
     std::copy(std::begin(request), std::end(request), buf.begin());
     return SendRequest(ip, port, buf, 10, kD4EParamTimeoutMs) > 0;
 }
 
-bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok)
+bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok, std::uint8_t *byte)
 {
     std::array<std::uint8_t, 2048> buf{};
     buf[0] = 0x47;
@@ -234,6 +241,8 @@ bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok)
     buf[3] = 0x00;
     const int n = SendRequest(ip, port, buf, 4, kD4EParamTimeoutMs);
     ok = n > 4;
+    if (ok && byte)
+        *byte = buf[4];
     return ok && buf[4] == 0;
 }
 
@@ -241,6 +250,14 @@ bool D4EWritePidMapping(const QString &ip, int port, std::uint8_t type, bool rem
 {
     const std::uint8_t header[4] = {0x47, type, 0x0A, 0x01};
     return SetInvertedFlag(ip, port, header, remap) > 0;
+}
+
+bool D4EWritePidMappingByte(const QString &ip, int port, std::uint8_t type, std::uint8_t value)
+{
+    std::array<std::uint8_t, 2048> buf{};
+    const std::uint8_t request[5] = {0x47, type, 0x0A, 0x01, value};
+    std::copy(std::begin(request), std::end(request), buf.begin());
+    return SendRequest(ip, port, buf, 5, 200) > 0;
 }
 
 bool D4EReadMonitor(const QString &ip, int port, std::uint8_t type, int &programCount, std::uint32_t &rate)

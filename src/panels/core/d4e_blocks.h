@@ -99,11 +99,17 @@ std::uint32_t D4EReadTsId(const QString &ip, int port, std::uint8_t type, bool &
 bool D4EWriteTsId(const QString &ip, int port, std::uint8_t type, std::uint32_t tsId);
 std::uint32_t D4EReadOnid(const QString &ip, int port, std::uint8_t type, bool &ok);
 bool D4EWriteOnid(const QString &ip, int port, std::uint8_t type, std::uint32_t onid);
-bool D4EReadSdtOn(const QString &ip, int port, std::uint8_t type, bool &ok);
+// `byte`, when given, takes the byte as the device sent it (1 is on).
+bool D4EReadSdtOn(const QString &ip, int port, std::uint8_t type, bool &ok, std::uint8_t *byte = nullptr);
 bool D4EWriteSdtOn(const QString &ip, int port, std::uint8_t type, bool on);
+// The SDT byte as given (a byte read goes back as it came).
+bool D4EWriteSdtByte(const QString &ip, int port, std::uint8_t type, std::uint8_t value);
 // PID remapping: the device's byte 0 means remapping on.
-bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok);
+// `byte`, when given, takes the byte as the device sent it (0 is remapping on).
+bool D4EReadPidMapping(const QString &ip, int port, std::uint8_t type, bool &ok, std::uint8_t *byte = nullptr);
 bool D4EWritePidMapping(const QString &ip, int port, std::uint8_t type, bool remap);
+// The PID mapping byte as given (a byte read goes back as it came).
+bool D4EWritePidMappingByte(const QString &ip, int port, std::uint8_t type, std::uint8_t value);
 
 // 10: the monitor counters after the 3-byte echo (100 ms): program count and the output rate
 // (u32 little-endian). Zeros without a whole reply.

@@ -115,17 +115,17 @@ bool SetD57ServiceIp(const QString &ip, int port, const QByteArray &record)
     return d57SendUnanswered(ip, port, d57Command(0x63) + record.left(20).leftJustified(20, '\0'), kD57SideTimeoutMs);
 }
 
-std::optional<bool> GetD57PidRemapping(const QString &ip, int port)
+std::optional<std::uint8_t> GetD57PidRemapping(const QString &ip, int port)
 {
     const auto payload = d57Payload(ip, port, d57Command(0x73), 1, kD57SideTimeoutMs);
     if (!payload)
         return std::nullopt;
-    return payload->at(0) != 0;
+    return std::uint8_t(payload->at(0));
 }
 
-bool SetD57PidRemapping(const QString &ip, int port, bool on)
+bool SetD57PidRemapping(const QString &ip, int port, std::uint8_t value)
 {
-    return d57SendUnanswered(ip, port, d57Command(0x74) + QByteArray(1, on ? '\1' : '\0'), kD57SideTimeoutMs);
+    return d57SendUnanswered(ip, port, d57Command(0x74) + QByteArray(1, char(value)), kD57SideTimeoutMs);
 }
 
 EncoderMonitorSample GetD57MonitorSample(const QString &ip, int port)

@@ -75,10 +75,11 @@ std::optional<D57Aspects> GetD57Aspects(const QString &ip, int port);
 bool SetD57Aspects(const QString &ip, int port, const D57Aspects &aspects);
 // 'G' 0x57 0x63 + the 20-byte service-IP record (the address in its first 4 bytes).
 bool SetD57ServiceIp(const QString &ip, int port, const QByteArray &record);
-// 'G' 0x57 0x73: whether PID remapping is on; nothing when no usable reply came.
-std::optional<bool> GetD57PidRemapping(const QString &ip, int port);
-// 'G' 0x57 0x74 + 1 or 0.
-bool SetD57PidRemapping(const QString &ip, int port, bool on);
+// 'G' 0x57 0x73: the PID remapping byte as the unit gave it (not 0: on); nothing when no usable
+// reply came.
+std::optional<std::uint8_t> GetD57PidRemapping(const QString &ip, int port);
+// 'G' 0x57 0x74 + the byte (1 or 0 as the operator chose, else the byte read).
+bool SetD57PidRemapping(const QString &ip, int port, std::uint8_t value);
 // 'G' 0x57 0x10: the monitor sample (zeros when no usable reply came).
 EncoderMonitorSample GetD57MonitorSample(const QString &ip, int port);
 // 'G' 0x57 0x64 ch: the channel's pass-through table (a count byte, then old and new PID pairs,

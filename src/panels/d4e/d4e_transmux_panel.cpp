@@ -12,6 +12,7 @@
 #include "panels/transmux/float_data_keys.h"
 #include "panels/transmux/transmux_mux_page.h"
 #include "panels/transmux/transmux_nit_send.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/transport/program_order.h"
@@ -426,7 +427,7 @@ void TfmD4E::buildIdControls(QWidget *page)
     connect(edtOrgNetworkId, &QLineEdit::textEdited, this, [this] { m_onidKept->Filled(boundUnit()); });
     // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
     // unit, read or not.
-    m_pidMapKept = new TKeptItem(this, QStringLiteral("the PID mapping"));
+    m_pidMapKept = new TKeptItem(this, QStringLiteral("the PID mapping"), [this] { m_pidMapByte = 1; });
     for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
         connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapKept->Filled(boundUnit()); });
     auto *grid = new QGridLayout;
@@ -470,7 +471,10 @@ void TfmD4E::buildSystemPage()
     DeclareControl(btnSetSDT, DeviceButtonRole::Writes);
     // The SDT Set carries the operator's choice alone, as the PID mapping's does. Another unit shows
     // no choice.
-    m_sdtKept = new TKeptItem(this, QStringLiteral("the SDT setting"), [this] { ClearRadioPair(rbSDT_Send, rbSDT_Not_Send); });
+    m_sdtKept = new TKeptItem(this, QStringLiteral("the SDT setting"), [this] {
+        ClearRadioPair(rbSDT_Send, rbSDT_Not_Send);
+        m_sdtByte = 0;
+    });
     for (QRadioButton *radio : {rbSDT_Send, rbSDT_Not_Send})
         connect(radio, &QRadioButton::clicked, this, [this] { m_sdtKept->Filled(boundUnit()); });
 }
@@ -738,8 +742,10 @@ void TfmD4E::btnSetStreamIdClick()
 void TfmD4E::btnPidMappingGetClick()
 {
     bool ok = false;
-    const bool remap = panels::D4EReadPidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    std::uint8_t byte = 0;
+    const bool remap = panels::D4EReadPidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), ok, &byte);
     if (ok) {
+        m_pidMapByte = byte;
         (remap ? rbPidMap : rbPidNotMap)->setChecked(true);
         m_pidMapKept->Filled(boundUnit());
     }
@@ -751,7 +757,9 @@ void TfmD4E::btnPidMappingSetClick()
             [this] { RequireFilled({m_pidMapKept}, boundUnit(), btnPidMappingSet, QStringLiteral("System")); },
             this))
         return;
-    panels::D4EWritePidMapping(GetDeviceIp(), GetDevicePort(), typeByte(), rbPidMap->isChecked());
+    // The pair left as the read showed it (only 0 shows "map") sends the byte read.
+    panels::D4EWritePidMappingByte(GetDeviceIp(), GetDevicePort(), typeByte(),
+                                   std::uint8_t(TwoStateValue(rbPidMap->isChecked(), m_pidMapByte == 0, m_pidMapByte, 0, 1)));
 }
 
 void TfmD4E::btnOrgNetworkIdGetClick()
@@ -782,8 +790,10 @@ void TfmD4E::btnOrgNetworkIdSetClick()
 void TfmD4E::btnGetSDTClick()
 {
     bool ok = false;
-    const bool on = panels::D4EReadSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), ok);
+    std::uint8_t byte = 0;
+    const bool on = panels::D4EReadSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), ok, &byte);
     if (ok) {
+        m_sdtByte = byte;
         (on ? rbSDT_Send : rbSDT_Not_Send)->setChecked(true);
         m_sdtKept->Filled(boundUnit());
     }
@@ -794,7 +804,9 @@ void TfmD4E::btnSetSDTClick()
     if (!GuardConversion([this] { RequireFilled({m_sdtKept}, boundUnit(), btnSetSDT, QStringLiteral("Parameters")); },
                          this))
         return;
-    panels::D4EWriteSdtOn(GetDeviceIp(), GetDevicePort(), typeByte(), rbSDT_Send->isChecked());
+    // The pair left as the read showed it (only 1 shows "send") sends the byte read.
+    panels::D4EWriteSdtByte(GetDeviceIp(), GetDevicePort(), typeByte(),
+                            std::uint8_t(TwoStateValue(rbSDT_Send->isChecked(), m_sdtByte == 1, m_sdtByte)));
 }
 
 void TfmD4E::SetDevice(const QString &ip, int port)
@@ -818,6 +830,7 @@ void TfmD4E::SetActive(bool active)
     rbPidMap->setChecked(true);
     m_tsIdKept->Clear();
     m_pidMapKept->Clear();
+    m_pidMapByte = 1;
     if (fmMonitor) {
         fmMonitor->InitTexts();
         fmMonitor->setAxisMaximum(kMonitorAxisMaximum);

@@ -244,6 +244,10 @@ private:
     TKeptItem *m_tsIdKept = nullptr;
     TKeptItem *m_pidMapKept = nullptr;
     TKeptItem *m_sdtKept = nullptr;
+    // The bytes read (a pair left as the read showed it sends its byte); until a read, the values no
+    // choice shows (1: not mapped, 0: SDT not sent), so a choice sends its own 0 or 1.
+    std::uint8_t m_pidMapByte = 1;
+    std::uint8_t m_sdtByte = 0;
     TKeptItem *m_onidKept = nullptr;
     TUnitPart boundUnit() const;
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;

@@ -6,6 +6,7 @@
 #include "editors/programs/transparent_transmit_list.h"
 #include "panels/core/d66_blocks.h"
 #include "panels/d57/new4in1_channel_frame.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/texts/language.h"
@@ -283,8 +284,9 @@ void TfmNew4In1Encoder::btnGetClick()
             m_serviceRead->Filled(BoundUnit());
         }
     }
-    if (const std::optional<bool> remapping = GetD57PidRemapping(ip, port)) {
-        (*remapping ? rbPidMap : rbPidNotMap)->setChecked(true);
+    if (const std::optional<std::uint8_t> remapping = GetD57PidRemapping(ip, port)) {
+        m_remapping = *remapping;
+        (*remapping != 0 ? rbPidMap : rbPidNotMap)->setChecked(true);
         m_remappingRead->Filled(BoundUnit());
     }
 }
@@ -314,7 +316,8 @@ void TfmNew4In1Encoder::btnSetClick()
     const int port = GetDevicePort();
     QByteArray service(kD57ServiceIpSize, '\0');
     qToBigEndian<quint32>(ipService->GetIP(), service.data());
-    const bool remapping = rbPidMap->isChecked();
+    // The pair left as the read showed it sends the byte read (5 stays 5).
+    const auto remapping = std::uint8_t(TwoStateValue(rbPidMap->isChecked(), m_remapping != 0, m_remapping));
     // In turn: the aspects, the service IP and the remapping flag, which the unit does not answer, go
     // on once they left; the block only counts once echoed, and the flag is not sent after a block
     // the unit did not take. The block is kept as the unit's only once it went.

@@ -106,6 +106,7 @@ private:
     panels::D57Aspects m_aspects{0xFF, 0xFF, 0xFF, 0xFF}; // as last read from (or written to) the bound unit
     TKeptItem *m_serviceRead = nullptr;
     TKeptItem *m_remappingRead = nullptr;
+    std::uint8_t m_remapping = 0; // the byte read: the pair left as it showed it sends it
     std::array<TfmNew4In1ChParam *, panels::kD57Channels> m_frames{};
     bool m_built = false;
     bool m_passAdding = false;

@@ -2,6 +2,7 @@
 
 #include "panels/base/t_main_interface.h"
 #include "panels/core/d61_blocks.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/language.h"
@@ -622,7 +623,8 @@ void TfmHigh_definition_encoder::btnSetClick()
     const int type = m_profile.wireType;
     const QByteArray block = params;
     const auto ttl = std::uint8_t(CsedtTTL->value());
-    const std::uint8_t filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    // The box left as the read showed it sends the byte read (5 stays 5).
+    const auto filter = std::uint8_t(TwoStateValue(chkFilterNullPkt->isChecked(), m_filter != 0, m_filter));
     const std::int32_t gain = scbAudio_gain->GetPosition();
     TWriteStep paramsStep{QStringLiteral("parameters"),
                           [ip, port, requests = m_params->requests(), block] {

@@ -183,8 +183,12 @@ TD68MulPage::TD68MulPage(TAddressGetters address, TD68Report report, QWidget *pa
         edtTransport_stream_id->clear();
         edtOriginal_network_id->clear();
         rbPidNotMap->setChecked(true);
+        m_settings.clear();
     });
-    m_modeRead = new TKeptItem(this, QStringLiteral("port mode"), [this] { rbPortModeMux->setChecked(true); });
+    m_modeRead = new TKeptItem(this, QStringLiteral("port mode"), [this] {
+        rbPortModeMux->setChecked(true);
+        m_portMode = 0;
+    });
     DeclareControl(btnMulGet, DeviceButtonRole::Reads);
     DeclareControl(btnMulSet, DeviceButtonRole::Writes);
 }
@@ -448,6 +452,7 @@ void TD68MulPage::btnMulGetClick()
         edtTransport_stream_id->setText(FieldText(kD68TsIdRow, ReadFieldValue(block, kD68TsIdRow)));
         edtOriginal_network_id->setText(FieldText(kD68NetworkIdRow, ReadFieldValue(block, kD68NetworkIdRow)));
         (ReadFieldValue(block, kD68RemapRow) == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
+        m_settings = reply.mid(request.size(), kD68MuxSize);
         m_settingsRead->Filled({m_address.ip(), m_address.port(), {}});
         NoteDeviceRead(this);
     } else {
@@ -456,7 +461,8 @@ void TD68MulPage::btnMulGetClick()
     const QByteArray modeRequest = d68pHeader({0x51});
     const QByteArray mode = d68pExchange(m_address, modeRequest, 1024, kD68pShortTimeoutMs);
     if (mode.size() >= 7 && mode.startsWith(modeRequest)) {
-        (qFromLittleEndian<quint32>(mode.constData() + 3) == 1 ? rbPortModePass : rbPortModeMux)->setChecked(true);
+        m_portMode = qFromLittleEndian<quint32>(mode.constData() + 3);
+        (m_portMode == 1 ? rbPortModePass : rbPortModeMux)->setChecked(true);
         m_modeRead->Filled({m_address.ip(), m_address.port(), {}});
         NoteDeviceRead(this);
     } else
@@ -465,7 +471,9 @@ void TD68MulPage::btnMulGetClick()
 
 void TD68MulPage::btnMulSetClick()
 {
-    QByteArray block(kD68MuxSize, '\0');
+    // The block as read, with only what the operator changed put over it: an edit still showing the
+    // text read and the remap pair left as the read showed it keep the values read.
+    QByteArray block = m_settings.size() == kD68MuxSize ? m_settings : QByteArray(kD68MuxSize, '\0');
     const bool ok = GuardConversion(
         [&] {
             RequireFilled({m_settingsRead, m_modeRead}, {m_address.ip(), m_address.port(), {}}, this,
@@ -473,6 +481,8 @@ void TD68MulPage::btnMulSetClick()
             auto bytes = std::span(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size()));
             for (auto [row, edit] : {std::pair{kD68TsIdRow, edtTransport_stream_id},
                                      std::pair{kD68NetworkIdRow, edtOriginal_network_id}}) {
+                if (edit->text() == FieldText(row, ReadFieldValue(bytes, row)))
+                    continue;
                 const QString text = edit->text().trimmed();
                 try {
                     WriteFieldValue(bytes, row, text.isEmpty() ? 0 : FieldValueFromText(row, text));
@@ -481,13 +491,15 @@ void TD68MulPage::btnMulSetClick()
                     throw;
                 }
             }
-            WriteFieldValue(bytes, kD68RemapRow, rbPidMap->isChecked() ? 1 : 0);
+            const std::int64_t remap = ReadFieldValue(bytes, kD68RemapRow);
+            WriteFieldValue(bytes, kD68RemapRow, TwoStateValue(rbPidMap->isChecked(), remap == 1, remap));
         },
         this);
     if (!ok)
         return;
     send(d68pHeader({0x50, 0x11, 0}) + block, kD68pShortTimeoutMs, QStringLiteral("Multiplex settings"));
-    send(d68pHeader({0x52}) + d68pWord(rbPortModePass->isChecked() ? 1 : 0), kD68pShortTimeoutMs,
+    send(d68pHeader({0x52}) + d68pWord(quint32(TwoStateValue(rbPortModePass->isChecked(), m_portMode == 1, m_portMode))),
+         kD68pShortTimeoutMs,
          QStringLiteral("Port mode"));
 }
 

@@ -96,6 +96,10 @@ private:
     // The multiplex settings and the port mode were read from the bound device: Set waits for both.
     TKeptItem *m_settingsRead = nullptr;
     TKeptItem *m_modeRead = nullptr;
+    // The settings block and the port mode word as read: Set sends them with only the operator's
+    // changes put over them.
+    QByteArray m_settings;
+    quint32 m_portMode = 0;
 };
 
 // The PID pass-through page: every Add, Modify, Delete and Clear is sent at once, one entry per

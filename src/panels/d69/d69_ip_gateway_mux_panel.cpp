@@ -7,6 +7,7 @@
 #include "panels/base/dev_mange.h"
 #include "panels/ipgw/ip_gateway_mul.h"
 #include "panels/ipgw/ip_gateway_pages.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -168,7 +169,10 @@ TfmD69::TfmD69(QWidget *owner) : TIpGatewayPanel(panels::D69Profile(), true, own
                                {QByteArray("\x47\x69\x15", 3), 5}});
     // The PID mapping Set carries the operator's choice alone: a radio clicked is his for the bound
     // unit, read or not.
-    m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] { rbPidMap->setChecked(true); });
+    m_pidMapping = new TKeptItem(this, QStringLiteral("Pid Mapping"), [this] {
+        rbPidMap->setChecked(true);
+        m_pidMappingRead = 0; // a radio clicked for the next unit sends its 1 or 0
+    });
     for (QRadioButton *radio : {rbPidMap, rbPidNotMap})
         connect(radio, &QRadioButton::clicked, this, [this] { m_pidMapping->Filled(BoundUnit()); });
 
@@ -276,6 +280,7 @@ void TfmD69::btnPidMappingGetClick()
                                    kD69ShortTimeoutMs);
     if (length <= 3)
         return; // no answer: the group stays as it was
+    m_pidMappingRead = buffer[3];
     (buffer[3] == 1 ? rbPidMap : rbPidNotMap)->setChecked(true);
     m_pidMapping->Filled(BoundUnit());
     NoteDeviceRead();
@@ -292,7 +297,8 @@ void TfmD69::btnPidMappingSetClick()
         return;
     std::array<std::uint8_t, 2048> buffer{};
     QByteArray request("\x47\x69\x08", 3);
-    request.append(rbPidMap->isChecked() ? '\x01' : '\0');
+    // The pair left as the read showed it (only 1 shows "map") sends the byte read.
+    request.append(char(TwoStateValue(rbPidMap->isChecked(), m_pidMappingRead == 1, m_pidMappingRead)));
     d69Exchange(GetDeviceIp(), GetDevicePort(), request, buffer, kD69ShortTimeoutMs);
 }
 

@@ -77,6 +77,7 @@ private:
     TfrmTransparentTransmitTpl *m_passDialog = nullptr;
     bool m_passAdding = false;
     TKeptItem *m_pidMapping = nullptr;
+    std::uint8_t m_pidMappingRead = 0; // the byte read: the pair left as it showed it sends it
     TKeptItem *m_passKnown = nullptr; // the pass-through tables were read from the bound unit
 };
 

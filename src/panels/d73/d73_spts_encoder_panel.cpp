@@ -2,6 +2,7 @@
 
 #include "panels/core/d71_blocks.h"
 #include "panels/d71/spts_channel_frame.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
@@ -191,7 +192,8 @@ void TfmD73::btnSetClick()
     const int port = GetDevicePort();
     // An ASI output no row holds goes back as read.
     const int asi = int(SelectedObject(cbAsiNumber, m_asi));
-    const int filter = chkFilterNullPkt->isChecked() ? 1 : 0;
+    // The box left as the read showed it sends the byte read (5 stays 5).
+    const int filter = int(TwoStateValue(chkFilterNullPkt->isChecked(), m_filter != 0, m_filter));
     const auto gain = scbAudio_gain->GetPosition();
     // In turn, each only once the one before was echoed, each waiting for its echo: a job with the
     // progress form and Cancel. Each value is kept as the unit's only once it went.

@@ -255,6 +255,7 @@ private:
     TKeptItem *m_avRead = nullptr;
     TKeptItem *m_isdbOutRead = nullptr;
     TKeptItem *m_interfaceRead = nullptr;
+    std::uint8_t m_interface = 0; // the interface byte read: the pair left as it showed it sends it
     TKeptItem *m_siRead = nullptr;
     TKeptItem *m_periodsRead = nullptr;
     TKeptItem *m_networkIdsRead = nullptr;

@@ -3,6 +3,7 @@
 
 #include "panels/d78/d78_decoder_panel.h"
 
+#include "toolbox/transport/field_row.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/hex_text.h"
 #include "toolbox/widgets/block_binder.h"
@@ -203,7 +204,8 @@ void TfmD78::readAvAndInterface()
         m_avRead->Filled(BoundUnit());
     }
     if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs, QStringLiteral("output interface"))) {
-        const bool asi = (*value)[0] != 0;
+        m_interface = std::uint8_t((*value)[0]);
+        const bool asi = m_interface != 0;
         rbASI->setChecked(asi);
         rbSDI->setChecked(!asi);
         m_interfaceRead->Filled(BoundUnit());
@@ -262,7 +264,7 @@ TfmD78::SideBlocks TfmD78::collectSideBlocks() const
     if (IsFilledForBound(m_avRead))
         blocks.av = m_avBinder->Collect(m_av, m_av);
     if (IsFilledForBound(m_interfaceRead))
-        blocks.outputInterface = rbSDI->isChecked() ? 0 : 1;
+        blocks.outputInterface = int(TwoStateValue(!rbSDI->isChecked(), m_interface != 0, m_interface)); // 5 stays 5
     return blocks;
 }
 

@@ -127,12 +127,16 @@ void TfmEncMux::buildProgramControl()
         m_outputs.push_back(new TKeptItem(this, QStringLiteral("output programs of channel %1").arg(c), [this, c] {
             EncMuxStore(m_shape.type).outputs[std::size_t(c - 1)] = {};
         }));
-    // Bound to another unit: the programs listed for the one left behind go.
+    // Bound to another unit: the programs listed for the one left behind go, and so does the row
+    // current in each tree: Refresh Input, Select, Cancel and Modify act on a row the operator picks
+    // for this unit, not on the channel a departed program of the last one left current.
     new TKeptState(this, [this] {
-        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program})
+        for (QTreeWidget *tree : {tvInputProgram, tvOut1Program}) {
+            tree->setCurrentItem(nullptr);
             for (int c = 1; c <= int(m_shape.channelNodes.size()); ++c)
                 if (QTreeWidgetItem *node = ChNodeByNumber(tree, c))
                     ClearNodeChildren(node);
+        }
     });
 }
 

@@ -138,8 +138,13 @@ void TEncoderMulPanel::InitMulHelper()
     m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels);
     m_mul.SetOwner(this);
     // The program lists belong to the unit they were read from: bound to another unit, both trees
-    // are emptied, so that Select, Cancel and Modify act only on programs the bound unit listed.
-    new TKeptState(this, [this] { m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels); });
+    // are emptied, so that Select, Cancel and Modify act only on programs the bound unit listed, and
+    // no row stays current: Refresh Input acts on a channel the operator picks for this unit.
+    new TKeptState(this, [this] {
+        m_mul.Init(tvInputProgram, tvOut1Program, m_mulChannels);
+        tvInputProgram->setCurrentItem(nullptr);
+        tvOut1Program->setCurrentItem(nullptr);
+    });
 }
 
 bool TEncoderMulPanel::timeoutTyped()

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -210,6 +211,11 @@ private:
     std::vector<std::pair<std::uint16_t, QRadioButton *>> m_disableRadios;
     QPushButton *btnMulGet = nullptr;
     QPushButton *btnPidMappingGet = nullptr;
+    // The switches' values as read (the output parameter items by id, the two IP output enables, the
+    // EIT channel bytes): a switch left as the read showed it sends its value read.
+    std::map<std::uint16_t, std::int64_t> m_itemsRead;
+    std::array<std::uint8_t, 2> m_ipOutOnRead{};
+    QByteArray m_eitRead;
 };
 
 } // namespace orvik

@@ -6,6 +6,7 @@
 
 #include "editors/nit/dvb_nit_frame.h"
 #include "editors/programs/transparent_transmit_dialogs.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
@@ -408,6 +409,10 @@ void TfmIpMux2Out::forgetReadValues()
     // belong to the device that was bound: an emptied value is read again or typed before a Set.
     m_maxRateA = 0;
     m_maxRateB = 0;
+    // A switch chosen for the next unit sends its 1 or 0, never a value the last one gave.
+    m_itemsRead.clear();
+    m_ipOutOnRead = {};
+    m_eitRead.clear();
     m_passRows.clear();
     showPassRows();
     // The program rows shown were the other unit's: Select, Cancel and Modify act on rows read again.
@@ -461,7 +466,7 @@ void TfmIpMux2Out::btnGetClick()
     const std::tuple<std::uint16_t, QCheckBox *, TIPEdit *, QLineEdit *> outputs[] = {
         {0x000D, chbEnableAIpOut, pnlIpA, edtAPort}, {0x0010, chbEnableBIpOut, pnlIpB, edtBPort}};
     struct Read {
-        bool on = false;
+        std::uint8_t on = 0;
         std::array<std::uint8_t, 4> octets{};
         std::uint32_t port = 0;
     };
@@ -475,11 +480,12 @@ void TfmIpMux2Out::btnGetClick()
         const auto port = octets ? D79GetItem(to, m_profile, portItem) : std::nullopt;
         if (!port)
             return;
-        reads[k] = {quint8(on->at(0)) == 1, *octets, std::uint32_t(ipmuxValueOf(portItem, *port))};
+        reads[k] = {quint8(on->at(0)), *octets, std::uint32_t(ipmuxValueOf(portItem, *port))};
     }
     for (size_t k = 0; k < 2; ++k) {
         const auto &[first, box, address, port] = outputs[k];
-        SetCheckedSilently(box, reads[k].on);
+        SetCheckedSilently(box, reads[k].on == 1);
+        m_ipOutOnRead[k] = reads[k].on;
         for (int f = 0; f < 4; ++f)
             address->SetField(f, reads[k].octets[size_t(f)]);
         port->setText(QString::number(reads[k].port));
@@ -504,8 +510,12 @@ void TfmIpMux2Out::btnSetClick()
             const std::int64_t a = ipmuxTypedValue(portA, edtAPort->text());
             const std::int64_t b = ipmuxTypedValue(portB, edtBPort->text());
             const TIpMuxTarget to = target();
-            const QByteArray onA(1, char(chbEnableAIpOut->isChecked() ? 1 : 0));
-            const QByteArray onB(1, char(chbEnableBIpOut->isChecked() ? 1 : 0));
+            // A box left as the read showed it (only 1 shows on) sends the byte read.
+            const auto on = [this](const QCheckBox *box, std::size_t k) {
+                return QByteArray(1, char(TwoStateValue(box->isChecked(), m_ipOutOnRead[k] == 1, m_ipOutOnRead[k])));
+            };
+            const QByteArray onA = on(chbEnableAIpOut, 0);
+            const QByteArray onB = on(chbEnableBIpOut, 1);
             D79SetItem(to, m_profile, *D79FindItem(0x000D), onA);
             D79SetItem(to, m_profile, *D79FindItem(0x0010), onB);
             D79SetItem(to, m_profile, *D79FindItem(0x000E), ipmuxAddressText(pnlIpA));
@@ -546,6 +556,7 @@ void TfmIpMux2Out::itemGet(std::uint16_t id)
             return;
         }
         const bool on = quint8(value->at(0)) != 0;
+        m_itemsRead[id] = quint8(value->at(0));
         if (on) {
             static_cast<QRadioButton *>(control)->setChecked(true);
         } else if (QRadioButton *off = disableRadio(id)) {
@@ -555,6 +566,7 @@ void TfmIpMux2Out::itemGet(std::uint16_t id)
         if (!value)
             return;
         const std::int64_t number = ipmuxValueOf(*item, *value);
+        m_itemsRead[id] = number;
         if (auto *box = qobject_cast<QCheckBox *>(control))
             box->setChecked(number != 0);
         else if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -581,11 +593,14 @@ void TfmIpMux2Out::itemSet(std::uint16_t id)
                 if (setItem == id)
                     set = button;
             RequireFilled({ipmuxKept(this, id)}, BoundUnit(), set, QStringLiteral("Output Parameters"));
+            // A switch left as the read showed it (any value but 0 shows on) sends the value read.
+            const auto found = m_itemsRead.find(id);
+            const std::int64_t read = found == m_itemsRead.end() ? 0 : found->second;
             std::int64_t value = 0;
             if (radio)
-                value = radio->isChecked() ? 1 : 0;
+                value = TwoStateValue(radio->isChecked(), read != 0, read);
             else if (auto *box = qobject_cast<QCheckBox *>(control))
-                value = box->isChecked() ? 1 : 0;
+                value = TwoStateValue(box->isChecked(), read != 0, read);
             else if (edit)
                 value = ipmuxTypedValue(*item, edit->text());
             const bool answered = D79SetItem(target(), m_profile, *item, ipmuxValueBytes(*item, value));
@@ -604,6 +619,7 @@ void TfmIpMux2Out::eitGet()
     for (int k = 0; k < kIpMuxChannels; ++k)
         if (chkCh[size_t(k)])
             chkCh[size_t(k)]->setChecked(value->at(k) != 0);
+    m_eitRead = *value;
     ipmuxKept(this, 0x0015)->Filled(BoundUnit());
     NoteDeviceRead();
 }
@@ -616,9 +632,12 @@ void TfmIpMux2Out::eitSet()
             },
             this))
         return;
-    QByteArray value(kIpMuxChannels, '\0');
+    // The bytes as read; a channel box the operator moved puts its 1 or 0 over its byte.
+    QByteArray value = m_eitRead.left(kIpMuxChannels);
+    value.resize(kIpMuxChannels, '\0');
     for (int k = 0; k < kIpMuxChannels; ++k)
-        value[k] = char(chkCh[size_t(k)] && chkCh[size_t(k)]->isChecked() ? 1 : 0);
+        if (chkCh[size_t(k)])
+            value[k] = char(TwoStateValue(chkCh[size_t(k)]->isChecked(), value[k] != 0, quint8(value[k])));
     D79SetItem(target(), m_profile, *D79FindItem(0x0015), value);
     DeviceChanged();
 }

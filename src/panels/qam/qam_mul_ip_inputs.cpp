@@ -14,6 +14,7 @@
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/transport/exchange.h"
@@ -214,6 +215,7 @@ void TfmQamMul::buildInputSelectTab()
     m_inSelectFrom = new TKeptItem(this, QStringLiteral("input selection"), [this] {
         m_checkingInputs = true;
         lstInSelect->clear();
+        m_inSelectRead.clear();
         m_checkingInputs = false;
     });
     auto *layout = new QVBoxLayout(tabInputSelect);
@@ -329,16 +331,24 @@ void TfmQamMul::getIpParams()
         whole = whole && value.has_value();
         return value;
     };
-    if (const auto v = read(D4FSetting::IpOutputMode))
+    if (const auto v = read(D4FSetting::IpOutputMode)) {
+        m_ipParamsRead[0] = *v;
         (*v != 0 ? chkIPScrambled : rbTransparentIP)->setChecked(true);
+    }
     if (const auto v = read(D4FSetting::OutputBitrate))
         edtScramblerOutputStream2->setText(UnitsToDecimal(std::int64_t(*v), panels::kD4FOutputBitrateRow.scale));
-    if (const auto v = read(D4FSetting::PcrCorrection))
+    if (const auto v = read(D4FSetting::PcrCorrection)) {
+        m_ipParamsRead[1] = *v;
         chkPCR_Correction->setChecked(*v != 0);
-    if (const auto v = read(D4FSetting::VctKind))
+    }
+    if (const auto v = read(D4FSetting::VctKind)) {
+        m_ipParamsRead[2] = *v;
         (*v == 1 ? rbATSC_T : rbATSCC)->setChecked(true);
-    if (const auto v = read(D4FSetting::NullFilter))
+    }
+    if (const auto v = read(D4FSetting::NullFilter)) {
+        m_ipParamsRead[3] = *v;
         chkFilterNullPkt->setChecked(*v != 0);
+    }
     // The Set writes all five back: only once every one of them came from this output channel.
     if (whole)
         m_ipParamsFrom->Filled(outChUnit());
@@ -353,11 +363,16 @@ void TfmQamMul::addIpParamSteps(std::uint32_t bitrateKbps, TWriteSteps &steps)
                              return panels::WriteD4FSetting(setting, ip, port, card, outCh, value);
                          }});
     };
-    write("IP output mode", D4FSetting::IpOutputMode, chkIPScrambled->isChecked() ? 1 : 0);
+    // A switch left as the read showed it sends the word read (5 stays 5); a moved one 1 or 0.
+    const auto asRead = [this](int k, bool on, bool readShowsOn) {
+        return std::uint32_t(TwoStateValue(on, readShowsOn, m_ipParamsRead[std::size_t(k)]));
+    };
+    const std::array<std::uint32_t, 4> &r = m_ipParamsRead;
+    write("IP output mode", D4FSetting::IpOutputMode, asRead(0, chkIPScrambled->isChecked(), r[0] != 0));
     write("output bitrate", D4FSetting::OutputBitrate, bitrateKbps);
-    write("PCR correction", D4FSetting::PcrCorrection, chkPCR_Correction->isChecked() ? 1 : 0);
-    write("VCT kind", D4FSetting::VctKind, rbATSC_T->isChecked() ? 1 : 0);
-    write("null packet filter", D4FSetting::NullFilter, chkFilterNullPkt->isChecked() ? 1 : 0);
+    write("PCR correction", D4FSetting::PcrCorrection, asRead(1, chkPCR_Correction->isChecked(), r[1] != 0));
+    write("VCT kind", D4FSetting::VctKind, asRead(2, rbATSC_T->isChecked(), r[2] == 1));
+    write("null packet filter", D4FSetting::NullFilter, asRead(3, chkFilterNullPkt->isChecked(), r[3] != 0));
 }
 
 // ---- Input tree ----------------------------------------------------------------------------------
@@ -591,6 +606,7 @@ void TfmQamMul::btnInputSelectGetClick()
     m_checkingInputs = true;
     lstInSelect->clear();
     m_inSelectFrom->Filled(outChUnit());
+    m_inSelectRead.assign(record->selected.begin(), record->selected.begin() + record->count);
     for (int i = 0; i < record->count; ++i) {
         auto *item = new QListWidgetItem(QString::asprintf("IN%2.2d", i + 1), lstInSelect);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -622,8 +638,12 @@ void TfmQamMul::btnInputSelectSetClick()
         return;
     panels::TInputSelectRecord record;
     record.count = std::min(lstInSelect->count(), panels::TInputSelectRecord::kMaxInputs);
-    for (int i = 0; i < record.count; ++i)
-        record.selected[std::size_t(i)] = lstInSelect->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    // An input left as the read showed it (only 1 shows checked) keeps the byte read.
+    for (int i = 0; i < record.count; ++i) {
+        const bool on = lstInSelect->item(i)->checkState() == Qt::Checked;
+        const std::uint8_t read = std::size_t(i) < m_inSelectRead.size() ? m_inSelectRead[std::size_t(i)] : 0;
+        record.selected[std::size_t(i)] = std::uint8_t(TwoStateValue(on, read == 1, read));
+    }
     panels::SetInputSelect(ip(), port(), m_card, m_outCh, record);
     BuildSelectedInputTree();
 }

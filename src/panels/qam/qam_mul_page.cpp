@@ -523,6 +523,7 @@ void TfmQamMul::Refresh()
 
 void TfmQamMul::showPidMapping(std::uint8_t value)
 {
+    m_pidMapRead = value;
     m_showingPidMapping = true;
     if (!m_profile.firstDesign)
         chkMul_->setChecked(value != 0);

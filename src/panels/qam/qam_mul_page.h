@@ -354,6 +354,7 @@ private:
     // pass-through list of an output channel were read: each goes back, or an entry of the list is
     // deleted, only on the unit, card and output channel it was read from (outChUnit).
     TKeptItem *m_pidMapFrom = nullptr;
+    std::uint8_t m_pidMapRead = 0; // the PID mapping byte last shown: the switch left as it showed it sends it
     TKeptItem *m_outModeFrom = nullptr;
     TKeptItem *m_bindingFrom = nullptr;
     // The source binding as m_bindingFrom read it (cleared with it): a box showing no row, for a
@@ -364,7 +365,12 @@ private:
     // 0x4F: the BAT flag, the output settings of the Parameters tab and the input selection list.
     TKeptItem *m_batFrom = new TKeptItem(this, QStringLiteral("BAT channel flag"));
     TKeptItem *m_ipParamsFrom = new TKeptItem(this, QStringLiteral("output settings"));
+    // The output settings' words as read (IP output mode, PCR correction, VCT kind, null packet filter):
+    // a switch left as the read showed it sends its word read.
+    std::array<std::uint32_t, 4> m_ipParamsRead{};
     TKeptItem *m_inSelectFrom = nullptr;
+    // The input selection bytes read, one an input: an input left as the read showed it goes back as read.
+    std::vector<std::uint8_t> m_inSelectRead;
     // 0x4F: the pass-through list (the IP inputs of the output channel it was read for) and the
     // multiplex time-out (read by the panel at activation, or typed): a choice or the edit's exit
     // writes only to the unit they came from.

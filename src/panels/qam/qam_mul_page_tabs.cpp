@@ -220,8 +220,7 @@ void TfmQamMul::buildParamsTab()
     layout->setRowStretch(5, 1);
     buildTypeParams(layout);
 
-    // The block's declared rows fill the edits; the two radio pairs and the reserved byte are the
-    // page's own.
+    // The block's declared rows fill the edits; the two radio pairs are the page's own.
     m_tsParams = new TBlockBinding(tabParams,
                                    m_profile.firstDesign ? panels::kMuxTsParams16Layout : panels::kMuxTsParamsLayout,
                                    tsParamsRequests(),
@@ -244,8 +243,7 @@ void TfmQamMul::buildParamsTab()
         };
         put(8, rbSDT_Send->isChecked());
         put(12, rbNitInsertEn->isChecked());
-        if (block.size() > 23)
-            b[23] = 0;
+        // Byte 23, which no control shows, goes back as read (the block is collected over the read).
     };
     connect(btnGetParams, &QPushButton::clicked, this, &TfmQamMul::btnGetParamsClick);
     connect(btnSetParams, &QPushButton::clicked, this, &TfmQamMul::btnSetParamsClick);
@@ -604,12 +602,15 @@ void TfmQamMul::btnSetParamsClick()
             const auto card = std::uint8_t(m_card);
             const auto outCh = std::uint8_t(m_outCh);
             TWriteSteps steps;
+            // The switch left as the read showed it sends the byte read.
+            const bool readShowsMap = m_profile.firstDesign ? m_pidMapRead != 0 : m_pidMapRead == 1;
+            const auto pidMap = std::uint8_t(TwoStateValue(rbPidMap->isChecked(), readShowsMap, m_pidMapRead));
             if (m_profile.pidMappingOnParams)
                 steps.push_back({QStringLiteral("PID mapping switch"),
-                                 [ip, port, type, card, outCh, on = rbPidMap->isChecked(),
+                                 [ip, port, type, card, outCh, pidMap,
                                   timeoutMs = m_profile.exchange.pidMapSetTimeoutMs] {
                                      const std::uint8_t request[] = {0x47, type, panels::kMuxPidMapSet, card, outCh,
-                                                                     std::uint8_t(on ? 1 : 0)};
+                                                                     pidMap};
                                      std::uint8_t reply = 0;
                                      return QueryPayloadEcho(ip, port, request, MutableBytes(&reply, 1), timeoutMs);
                                  }});

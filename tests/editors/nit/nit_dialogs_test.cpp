@@ -117,6 +117,42 @@ TEST(TfrmLcnTest, EditsABlockThroughItsButtons)
     EXPECT_TRUE(d.btnModify->isEnabled());
 }
 
+// Modify puts only the edits over the row it modifies: a visible flag of 5 shown as "Yes" and the
+// name's bytes past its end stay while the operator leaves them; the box cleared is the operator's 0.
+TEST(TfrmLcnTest, ModifyKeepsWhatTheOperatorDidNotTouch)
+{
+    auto block = std::make_unique<TLcnBlock>();
+    block->descriptorTag = 0x83;
+    block->listCount = 1;
+    TLcnChannelList &list = block->lists[0];
+    list.channelListId = 4;
+    list.name = {'L', 'i', 's', 't'};
+    list.name[9] = 'Z'; // past the name's end
+    list.countryCode = {'J', 'P', 'N'};
+    list.serviceCount = 2;
+    list.services[0] = {0x0102, 5, 100};
+    list.services[1] = {0x0103, 1, 101};
+    const TLcnBlock before = *block;
+    TfrmLcn d;
+    d.LoadBlock(*block);
+    d.lvLcn->setCurrentItem(d.lvLcn->topLevelItem(0));
+    d.lvLcnItem->setCurrentItem(d.lvLcnItem->topLevelItem(0));
+    ASSERT_TRUE(d.chkVisible_service_flag->isChecked());
+    d.btnItemModify->click();
+    d.btnModify->click();
+    d.SaveBlock(*block);
+    EXPECT_TRUE(*block == before);
+
+    d.lvLcnItem->setCurrentItem(d.lvLcnItem->topLevelItem(1));
+    d.chkVisible_service_flag->setChecked(false);
+    d.btnItemModify->click();
+    d.btnModify->click();
+    d.SaveBlock(*block);
+    EXPECT_EQ(block->lists[0].services[0].visibleServiceFlag, 5);
+    EXPECT_EQ(block->lists[0].services[1].visibleServiceFlag, 0);
+    EXPECT_EQ(block->lists[0].name[9], 'Z');
+}
+
 TEST(TfrmUsaTest, DeviceRecordRoundTripKeepsItsOtherBytes)
 {
     MessageBoxRecorder boxes;
@@ -237,6 +273,36 @@ TEST(TfrmD89NitAddTest, ShowsAndReadsBackAnEntry)
         },
         [&] { EXPECT_FALSE(d.Execute(entry)); }));
     EXPECT_EQ(entry, before);
+}
+
+// OK on an entry the operator did not touch gives it back as it was: a flag byte of 5 shown as checked
+// and the name's bytes past its end stay; a name typed and the box cleared are the operator's.
+TEST(TfrmD89NitAddTest, AnEntryLeftAsShownGoesBackAsItWas)
+{
+    TIsdbNitTsEntry entry;
+    entry.terrestrial_delivery_in_use = 5;
+    entry.setName(QStringLiteral("Name"));
+    entry.ts_name[10] = 'Z'; // past the name's NUL
+    const TIsdbNitTsEntry before = entry;
+    TfrmD78NitAdd d;
+    ASSERT_TRUE(test::WithModal<TfrmD89NitAdd>(
+        [](TfrmD89NitAdd *dlg) {
+            EXPECT_TRUE(dlg->chkTerrDelSysDes_Use->isChecked());
+            dlg->OKBtn->click();
+        },
+        [&] { EXPECT_TRUE(d.Execute(entry)); }));
+    EXPECT_EQ(entry, before);
+
+    ASSERT_TRUE(test::WithModal<TfrmD89NitAdd>(
+        [](TfrmD89NitAdd *dlg) {
+            dlg->chkTerrDelSysDes_Use->setChecked(false);
+            dlg->edtTSName->setText(QStringLiteral("Other"));
+            dlg->OKBtn->click();
+        },
+        [&] { EXPECT_TRUE(d.Execute(entry)); }));
+    EXPECT_EQ(entry.terrestrial_delivery_in_use, 0);
+    EXPECT_EQ(entry.name(), QStringLiteral("Other"));
+    EXPECT_EQ(entry.ts_name[10], '\0');
 }
 
 TEST(TfrmD89NitAddTest, ChoicesShowTheEntrysValueAndAValueNoRowHoldsGoesBackAsItWas)

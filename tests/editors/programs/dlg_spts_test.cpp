@@ -71,6 +71,27 @@ TEST_F(DlgSptsTest, LoadsEditsAndWritesOnlyTheEditedBytes)
     EXPECT_EQ(entry[59], 0xEE);
 }
 
+// OK on an entry the operator did not touch writes it back as read: an enable byte of 5 shown as
+// checked stays 5; cleared by the operator it is 0.
+TEST_F(DlgSptsTest, AnEntryLeftAsShownGoesBackAsRead)
+{
+    entry[0] = 5;
+    const auto before = entry;
+    const auto ok = [](TdlgSpts &d) { d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click(); };
+    EXPECT_EQ(execute([&](TdlgSpts &d) {
+                  EXPECT_TRUE(d.chkSPTSEable()->isChecked());
+                  ok(d);
+              }),
+              1);
+    EXPECT_EQ(entry, before);
+    EXPECT_EQ(execute([&](TdlgSpts &d) {
+                  d.chkSPTSEable()->setChecked(false);
+                  ok(d);
+              }),
+              1);
+    EXPECT_EQ(entry[0], 0);
+}
+
 TEST_F(DlgSptsTest, CancelOrBadNumberLeavesTheEntry)
 {
     const auto before = entry;

@@ -373,6 +373,31 @@ TEST_F(D4EPanel, PidMappingAndSdtChoicesGoToAUnitNeverRead)
     EXPECT_EQ(boxes.count(), 2);
 }
 
+// The PID mapping and SDT pairs left as the read showed them send the bytes read (5 shows no mapping,
+// 7 shows "not send": each stays); a pair the operator moved sends his 0 or 1.
+TEST_F(D4EPanel, PidMappingAndSdtBytesNotMovedGoBackAsRead)
+{
+    device.reply(QByteArray::fromHex("474e0a01"), QByteArray::fromHex("474e0a01"));
+    device.reply(QByteArray::fromHex("474e0205"), QByteArray::fromHex("474e0205"));
+    device.reply(QByteArray::fromHex("474e0a00"), QByteArray::fromHex("474e0a0005"));
+    device.reply(QByteArray::fromHex("474e010500"), QByteArray::fromHex("474e0105000100010007"));
+    panel->btnPidMappingGet->click();
+    panel->btnGetSDT->click();
+    ASSERT_TRUE(panel->rbPidNotMap->isChecked());
+    ASSERT_TRUE(panel->rbSDT_Not_Send->isChecked());
+    const auto sentBy = [this](QPushButton *set) {
+        device.clearRequests();
+        set->click();
+        return device.waitForRequests(1) ? device.requests().front().toHex() : QByteArray();
+    };
+    EXPECT_EQ(sentBy(panel->btnPidMappingSet), QByteArray("474e0a0105"));
+    EXPECT_EQ(sentBy(panel->btnSetSDT), QByteArray("474e0205000100010007"));
+    panel->rbPidMap->click();
+    panel->rbSDT_Send->click();
+    EXPECT_EQ(sentBy(panel->btnPidMappingSet), QByteArray("474e0a0100"));
+    EXPECT_EQ(sentBy(panel->btnSetSDT), QByteArray("474e0205000100010001"));
+}
+
 // The original network ID read from one unit is not sent to the next: rebinding empties it, and its
 // Set waits for a read or a value typed for the unit bound now.
 TEST_F(D4EPanel, OriginalNetworkIdGoesOnlyToTheUnitItWasReadFrom)

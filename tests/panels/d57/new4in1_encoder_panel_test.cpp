@@ -186,6 +186,26 @@ TEST_F(D57Panel, GetShowsEveryReadAndSetSendsItBackByteForByte)
     EXPECT_TRUE(reports.rows.isEmpty());
 }
 
+// The remapping pair left as the read showed it sends the byte read (5 shows "Yes" and stays 5); the
+// operator's "No" sends 0.
+TEST_F(D57Panel, ARemappingByteNotMovedGoesBackAsRead)
+{
+    device.echoWith(D57PanelCmd(0x03), D57PanelBlock());
+    device.echoWith(D57PanelCmd(0x71), kD57PanelAspects);
+    device.echoWith(D57PanelCmd(0x62), kD57PanelService);
+    device.echoWith(D57PanelCmd(0x73), QByteArray(1, '\5'));
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearScript();
+    ASSERT_TRUE(panel->rbPidMap->isChecked());
+    std::vector<QByteArray> sent = Set();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\5')));
+    panel->rbPidNotMap->setChecked(true);
+    sent = Set();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(SameBytes(sent[3], D57PanelCmd(0x74) + QByteArray(1, '\0')));
+}
+
 // Aspects no row holds show no row and go back as read, also after a Get whose aspect reply failed;
 // an aspect the operator picks goes as its value.
 TEST_F(D57Panel, AspectsNoRowHoldsGoBackAsRead)

@@ -380,6 +380,23 @@ TEST_F(HdEncoderPanel, AGainPastTheRangeKnownGoesBackAsRead)
     }
 }
 
+// The null-packet filter box left as the read showed it sends the byte read (5 shows on and stays 5);
+// cleared by the operator it sends 0.
+TEST_F(HdEncoderPanel, AFilterByteNotClickedGoesBackAsRead)
+{
+    device.clearScript();
+    script(device, d61DeviceBlock(), QByteArray::fromHex("fbffffff"), '\x40', '\x05');
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_TRUE(panel->chkFilterNullPkt->isChecked());
+    pressSet();
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(setRequests().at(2).toHex(), QByteArray("47610605"));
+    panel->chkFilterNullPkt->setChecked(false);
+    pressSet();
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(setRequests().at(2).toHex(), QByteArray("47610600"));
+}
+
 TEST_F(HdEncoderPanel, NoOrCancelAndBadFieldsSendNothing)
 {
     answerGet();

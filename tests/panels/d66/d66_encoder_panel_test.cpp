@@ -18,6 +18,7 @@
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/radio_group.h"
 
@@ -682,6 +683,25 @@ TEST_F(D66MulPage, RefreshesSelectAndCancelSendTheirRequestsInOrder)
     QByteArray cancelled = table; // Sport is program 0 of the output table
     cancelled[32] = 0;
     EXPECT_TRUE(SameBytes(device.requests()[1], QByteArray::fromHex("47665202000100a000") + cancelled));
+}
+
+// A channel picked for one unit is no pick for the next: once another unit is bound, Refresh Input
+// sends nothing until a channel of it is picked.
+TEST_F(D66MulPage, AfterRebindingRefreshInputWaitsForAChannelPickedForTheNewUnit)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+    panel->tvInputProgram->setCurrentItem(inputChannel(2)->child(1));
+    ForgetKeptState(panel.get());
+    ASSERT_EQ(inputChannel(2)->childCount(), 0);
+    device.clearRequests();
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    EXPECT_EQ(device.requestCount(), 0u);
+
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ExpectRequests({D66Cmd(0x56) + char(2)});
 }
 
 TEST_F(D66MulPage, AFailedOnOffReadWritesNothingAndLeavesOneReportRow)

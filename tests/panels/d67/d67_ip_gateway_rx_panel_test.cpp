@@ -1,6 +1,6 @@
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
 
-#include "editors/frames/tfm_d67_channel_cfg.h"
+#include "editors/frames/d67_input_channels_frame.h"
 
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"

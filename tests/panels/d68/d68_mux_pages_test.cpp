@@ -375,6 +375,34 @@ TEST_F(D68Pages, MuxSetSendsBothWritesAndABadIdSendsNothing)
     EXPECT_EQ(boxes.count(), 2);
 }
 
+// The remap word and the port mode word go back as read while their pairs show what the read showed
+// (only 1 shows "map" or "pass": a 5 or a 7 stays); once clicked, they send 1 or 0.
+TEST_F(D68Pages, MuxSetSendsTheWordsTheOperatorLeftAsRead)
+{
+    const QByteArray settings = QByteArray::fromHex("2a000000 ab0f0000 05000000");
+    device.echoWith(kD68tMuxGet, settings);
+    device.echoWith(kD68tModeGet, QByteArray::fromHex("07000000"));
+    mul->btnMulGet->click();
+    ASSERT_TRUE(mul->rbPidNotMap->isChecked());
+    ASSERT_TRUE(mul->rbPortModeMux->isChecked());
+    device.clearScript();
+    device.clearRequests();
+    mul->btnMulSet->click();
+    auto sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(SameBytes(sent[0], kD68tMuxSet + settings));
+    EXPECT_TRUE(SameBytes(sent[1], kD68tModeSet + QByteArray::fromHex("07000000")));
+
+    mul->rbPidMap->setChecked(true);
+    mul->rbPortModePass->setChecked(true);
+    device.clearRequests();
+    mul->btnMulSet->click();
+    sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(SameBytes(sent[0], kD68tMuxSet + QByteArray::fromHex("2a000000 ab0f0000 01000000")));
+    EXPECT_TRUE(SameBytes(sent[1], kD68tModeSet + QByteArray::fromHex("01000000")));
+}
+
 TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
 {
     // Get: five announced, two held.

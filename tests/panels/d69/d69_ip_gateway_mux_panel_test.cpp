@@ -446,6 +446,25 @@ TEST_F(D69Panel, PidMappingChoiceGoesToAUnitNeverRead)
                   + QStringLiteral(" Not read: Pid Mapping."));
 }
 
+// The pair left as the read showed it sends the byte read (5 shows "No" and stays 5); the operator's
+// "Yes" sends 1.
+TEST_F(D69Panel, APidMappingByteNotMovedGoesBackAsRead)
+{
+    device.echoWith(D69Bytes({'G', 0x69, 0x08}), {});
+    device.reply(D69Bytes({'G', 0x69, 0x07}), D69Bytes({'G', 0x69, 0x07, 5}));
+    panel->btnPidMappingGet->click();
+    ASSERT_TRUE(panel->rbPidNotMap->isChecked());
+    for (const auto &[radio, value] : {std::pair{static_cast<QRadioButton *>(nullptr), 5}, std::pair{panel->rbPidMap, 1}}) {
+        SCOPED_TRACE(value);
+        if (radio)
+            radio->click();
+        device.clearRequests();
+        panel->btnPidMappingSet->click();
+        ASSERT_TRUE(device.waitForRequests(1));
+        EXPECT_EQ(device.requests(), std::vector<QByteArray>{D69Bytes({'G', 0x69, 0x08, value})});
+    }
+}
+
 TEST_F(D69Panel, PassThroughSetSendsThirteenTablesAndGetNeedsEveryChannel)
 {
     TransparentTransmitList *list = panel->fmTransparentTransmit1;

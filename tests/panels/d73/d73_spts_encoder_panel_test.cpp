@@ -221,6 +221,24 @@ TEST_F(D73Panel, AnAsiOutputNoRowHoldsGoesBackAsRead)
     }
 }
 
+// The null-packet filter box left as the read showed it sends the byte read (5 shows on and stays 5);
+// cleared by the operator it sends 0.
+TEST_F(D73Panel, AFilterByteNotClickedGoesBackAsRead)
+{
+    device.clearScript();
+    scriptUnit(device, d73Block(), d73Net(), 2, 5, QByteArray::fromHex("f9ffffff"));
+    pressGet();
+    ASSERT_TRUE(panel->chkFilterNullPkt->isChecked());
+    for (const auto &[cleared, written] : {std::pair{false, 5}, std::pair{true, 0}}) {
+        SCOPED_TRACE(written);
+        if (cleared)
+            panel->chkFilterNullPkt->setChecked(false);
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(5));
+        EXPECT_EQ(Hex(device.requests().at(2)), Hex(d73Cmd(0x07) + char(written)));
+    }
+}
+
 TEST_F(D73Panel, InputModeRules)
 {
     TfmD73Ch &c = *ch(0);

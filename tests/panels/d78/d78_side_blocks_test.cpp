@@ -177,6 +177,26 @@ TEST_F(D78SideBlocks, AValuePastItsLimitsGoesBackOnlyAsRead)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+// The output interface pair left as the read showed it sends the byte read (5 shows ASI and stays 5);
+// clicked, it sends 0 for SDI.
+TEST_F(D78SideBlocks, AnInterfaceByteTheOperatorLeftGoesBackAsRead)
+{
+    script();
+    device.echoWith(D78Device::Cmd(0xA2), QByteArray(1, '\x05'));
+    QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+    ASSERT_TRUE(panel.rbASI->isChecked());
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    ASSERT_EQ(sent(D78Device::Cmd(0xA3)).size(), 1u);
+    EXPECT_EQ(Hex(sent(D78Device::Cmd(0xA3)).at(0)), Hex(QByteArray(1, '\x05')));
+
+    panel.rbSDI->setChecked(true);
+    device.clearRequests();
+    QTest::mouseClick(panel.btnSet, Qt::LeftButton);
+    ASSERT_EQ(sent(D78Device::Cmd(0xA3)).size(), 1u);
+    EXPECT_EQ(Hex(sent(D78Device::Cmd(0xA3)).at(0)), Hex(QByteArray(1, '\0')));
+}
+
 // A segment count no item carries shows no item, counts in the total as read and goes back as read.
 TEST_F(D78SideBlocks, ASegmentCountNoItemCarriesCountsAsRead)
 {

@@ -268,6 +268,47 @@ TEST_F(D79PanelTest, IpOutputsReadAndWriteTheirItems)
     EXPECT_EQ(writes[5].mid(9), QByteArray::fromHex("88130000"));
 }
 
+// A switch left as the read showed it sends the value read (an IP output enable of 5 shows off, an SDT
+// insertion of 5 shows on, EIT channel bytes of 5 show on: each stays 5); a switch the operator moved
+// sends 1 or 0.
+TEST_F(D79PanelTest, SwitchesNotMovedSendTheValueRead)
+{
+    device.dev.reply(D79Item(0x0D), D79ItemReply(0x0D, QByteArray(1, '\5')));
+    device.dev.reply(D79Item(0x0B), D79ItemReply(0x0B, QByteArray(1, '\5')));
+    QByteArray eit(12, '\0');
+    eit[0] = 5;
+    eit[2] = 5;
+    device.dev.reply(D79Item(0x15), D79ItemReply(0x15, eit));
+    press("btnGet");
+    press("btnChASdtInsertGet");
+    press("btnMulGet");
+    ASSERT_FALSE(chbEnableA().isChecked());
+    ASSERT_TRUE(control<QRadioButton>("rbSDT_InsertA")->isChecked());
+    ASSERT_TRUE(panel->chkCh[2]->isChecked());
+    device.dev.clearRequests();
+    press("btnSet");
+    press("btnChASdtInsertSet");
+    panel->chkCh[2]->setChecked(false);
+    panel->chkCh[3]->setChecked(true);
+    press("btnMulSet");
+    ASSERT_TRUE(device.dev.waitForRequests(8));
+    const auto value = [this](int item) {
+        const auto writes = sent(QByteArray::fromHex("477902") + char(item) + char(0));
+        return writes.empty() ? QByteArray() : writes.back().mid(9);
+    };
+    EXPECT_EQ(value(0x0D), QByteArray(1, '\5'));
+    EXPECT_EQ(value(0x0B).left(1), QByteArray(1, '\5')); // the item's first byte
+    QByteArray eitSent = eit;
+    eitSent[2] = 0;
+    eitSent[3] = 1;
+    EXPECT_EQ(value(0x15).toHex(), eitSent.toHex());
+
+    chbEnableA().setChecked(true);
+    press("btnSet");
+    ASSERT_TRUE(device.dev.waitForRequests(14));
+    EXPECT_EQ(value(0x0D), QByteArray(1, '\1'));
+}
+
 // A read of the IP outputs that does not come whole changes nothing, and the Set waits for one that does.
 TEST_F(D79PanelTest, ACutIpOutputReadChangesNothing)
 {

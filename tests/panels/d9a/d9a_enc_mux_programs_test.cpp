@@ -7,6 +7,7 @@
 #include "panels/panel_fixture.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
+#include "toolbox/widgets/kept_state.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
@@ -150,6 +151,26 @@ TEST_F(TfmD99ProgramsTest, SelectCancelAndModifySendTheTableAndRecordAndListTheT
     panel->btnModifPrg->click();
     EXPECT_EQ(device.requestCount(), 0u);
     EXPECT_EQ(boxes.count(), 1);
+}
+
+// A channel picked for one unit is no pick for the next: once another unit is bound, Refresh Input
+// sends nothing until a channel of it is picked (the channel a departed program left current is none).
+TEST_F(TfmD99ProgramsTest, AfterRebindingRefreshInputWaitsForAChannelPickedForTheNewUnit)
+{
+    panel->tvInputProgram->setCurrentItem(inCh(2));
+    panel->btnRefreshInput->click();
+    ASSERT_EQ(inCh(2)->childCount(), 3);
+    panel->tvInputProgram->setCurrentItem(inCh(2)->child(1));
+    ForgetKeptState(panel.get());
+    ASSERT_EQ(inCh(2)->childCount(), 0);
+    device.clearRequests();
+    panel->btnRefreshInput->click();
+    EXPECT_EQ(device.requestCount(), 0u) << Hex(device.lastRequest());
+
+    panel->tvInputProgram->setCurrentItem(inCh(2));
+    panel->btnRefreshInput->click();
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(device.lastRequest(), PanelBytes({0x47, 0x9A, 0x03, 0x02}));
 }
 
 TEST_F(TfmD99ProgramsTest, AFailedOrRefusedTableReadWritesNothingAndLeavesOneReportRow)

@@ -176,6 +176,29 @@ TEST_F(QamMulFirst, Type90ParametersParseBeforeTheSwitchAndBlockGoOut)
     EXPECT_EQ(sent[1], h({0x0F, 1, 2}) + QamWords({0x1F, 0, 1, 0}));
 }
 
+// The PID mapping switch left as the read showed it travels with the parameters as read (5 shows
+// "map" and stays 5); moved by the operator it sends 0.
+TEST_F(QamMulFirst, Type90SwitchNotMovedGoesBackAsRead)
+{
+    make(0x90);
+    device.echoWith(h({0x23, 1, 2}), firstBytes({5}));
+    page->btnGetParams->click();
+    ASSERT_TRUE(page->rbPidMap->isChecked());
+    for (TBlockBinding *block : page->findChildren<TBlockBinding *>())
+        block->setKept(QByteArray(block->layout().size, '\0'), TBlockBinding::KeptFrom::File);
+    page->edtStreamId->setText(QStringLiteral("1F"));
+    for (const auto &[moved, value] : {std::pair{false, 5}, std::pair{true, 0}}) {
+        SCOPED_TRACE(value);
+        if (moved)
+            page->rbPidNotMap->setChecked(true);
+        device.clearRequests();
+        page->btnSetParams->click();
+        const auto sent = device.requests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0], h({0x24, 1, 2, value}));
+    }
+}
+
 // "Clear" deletes every row on the device on 0x90 and only empties the list on 0x86.
 TEST_F(QamMulFirst, ClearDeletesOnTheDeviceWhereTheTypeSaysSo)
 {

@@ -205,6 +205,28 @@ TEST_F(D4FMulPage, BatFlagAndInputSelectionWaitForAReadOfThisOutputChannel)
     EXPECT_TRUE(sentWith(0x25).empty());
 }
 
+// An input left as the read showed it goes back as read (only 1 shows checked: a 5 stays 5); only the
+// inputs the operator clicked take 1 or 0.
+TEST_F(D4FMulPage, InputsNotClickedGoBackAsRead)
+{
+    const QByteArray record = d4fMulWord(3) + d4fMulBytes({1, 5, 5});
+    device.onPrefix(h({0x26}), [record](const QByteArray &r) { return std::vector<FakeDatagram>{{r + record}}; });
+    page->btnInputSelectGet->click();
+    ASSERT_EQ(page->lstInSelect->count(), 3);
+    ASSERT_EQ(page->lstInSelect->item(1)->checkState(), Qt::Unchecked);
+    device.clearRequests();
+    page->btnInputSelectSet->click();
+    ASSERT_EQ(sentWith(0x25).size(), 1u);
+    EXPECT_EQ(sentWith(0x25).front().mid(5, 7), record);
+
+    page->lstInSelect->item(0)->setCheckState(Qt::Unchecked);
+    page->lstInSelect->item(2)->setCheckState(Qt::Checked);
+    device.clearRequests();
+    page->btnInputSelectSet->click();
+    ASSERT_EQ(sentWith(0x25).size(), 1u);
+    EXPECT_EQ(sentWith(0x25).front().mid(5, 7), d4fMulWord(3) + d4fMulBytes({0, 5, 1}));
+}
+
 TEST_F(D4FMulPage, VariantControlsAndTimeoutComeFromTheCardPageWithoutARequest)
 {
     device.clearRequests();
@@ -322,6 +344,34 @@ TEST_F(D4FMulPage, ParametersSetParsesTheBitRateBeforeSendingAnything)
     const std::vector<QByteArray> sent = device.requests();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(quint8(sent.front()[2]), 0x0F);
+}
+
+// The output settings' switches left as the read showed them send the words read (5 shows on and
+// stays 5; a VCT kind of 3 shows cable and stays 3); a switch the operator moved sends 1 or 0.
+TEST_F(D4FMulPage, ParametersSetSendsTheSwitchesNotMovedAsRead)
+{
+    device.echoWith(h({0x0B}), QByteArray(24, '\0'));
+    for (int command : {0x2F, 0x68, 0x52})
+        device.echoWith(h({command}), d4fMulBytes({5}));
+    device.echoWith(h({0x36}), d4fMulWord(38500));
+    device.reply(h({0x3C}), h({0x3C, 3}));
+    page->GetParams();
+    ASSERT_TRUE(page->chkFilterNullPkt->isChecked());
+    ASSERT_TRUE(page->rbATSCC->isChecked());
+    device.clearRequests();
+    page->btnSetParams->click();
+    EXPECT_EQ(sentWith(0x2E), std::vector<QByteArray>({h({0x2E, 1, 2, 5})}));
+    EXPECT_EQ(sentWith(0x69), std::vector<QByteArray>({h({0x69, 1, 2, 5})}));
+    EXPECT_EQ(sentWith(0x53), std::vector<QByteArray>({h({0x53, 1, 2, 5})}));
+    EXPECT_EQ(sentWith(0x3D), std::vector<QByteArray>({h({0x3D, 3})}));
+
+    page->chkFilterNullPkt->setChecked(false);
+    page->rbATSC_T->setChecked(true);
+    device.clearRequests();
+    page->btnSetParams->click();
+    EXPECT_EQ(sentWith(0x53), std::vector<QByteArray>({h({0x53, 1, 2, 0})}));
+    EXPECT_EQ(sentWith(0x3D), std::vector<QByteArray>({h({0x3D, 1})}));
+    EXPECT_EQ(sentWith(0x2E), std::vector<QByteArray>({h({0x2E, 1, 2, 5})}));
 }
 
 TEST_F(D4FMulPage, ParametersGetShowsWhatCameAndKeepsWhatDidNot)

@@ -687,7 +687,7 @@ TEST_F(QamMulTypeTabs, Type4DServiceBlockWaitsForAReadOfThisOutput)
             continue;
         }
         ASSERT_EQ(sent.size(), c.sent ? 3u : 2u);
-        EXPECT_EQ(sent[0], tabsBytes({0x47, 0x4D, 0x0F, 1, 3}) + tsParams.left(23) + '\0'); // byte 23 reserved
+        EXPECT_EQ(sent[0], tabsBytes({0x47, 0x4D, 0x0F, 1, 3}) + tsParams); // byte 23, no control's, as read
         EXPECT_EQ(quint8(sent[1][2]), 0x31);
         if (c.sent) {
             QByteArray edited = service;

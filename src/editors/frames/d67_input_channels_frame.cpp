@@ -1,7 +1,8 @@
-#include "editors/frames/tfm_d67_channel_cfg.h"
+#include "editors/frames/d67_input_channels_frame.h"
 
 #include "editors/core/frames_tuner_units.h"
 #include "editors/frames/frame_choices.h"
+#include "toolbox/transport/field_row.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
@@ -204,7 +205,9 @@ void TfmD67Channel_cfg::btnSetClick()
         entry.port = WholeFromText(r.edtPort->text());
         entry.bitRateKbps = UnitsFromText(r.edtInputBitrateset->text(), 3);
         entry.multicastGroup = r.ipEdit->GetIP();
-        entry.multicast = r.chkMulticast->isChecked() ? 1 : 0;
+        // The box left as the read showed it (only 1 shows checked) keeps the byte read.
+        entry.multicast = decltype(entry.multicast)(
+            TwoStateValue(r.chkMulticast->isChecked(), entry.multicast == 1, entry.multicast));
         entry.antiJitter = ChoiceValue(r.cbAntiJitter, entry.antiJitter);
     }
     // In turn, each input only once the unit answered the one before; the write stops at the first

@@ -1,4 +1,4 @@
-#include "editors/frames/tfm_d67_channel_cfg.h"
+#include "editors/frames/d67_input_channels_frame.h"
 #include "shell/core/byte_compare.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
@@ -149,6 +149,34 @@ TEST_F(D67Frame, AnAntiJitterNoRowHoldsShowsNoRowAndGoesBackAsRead)
                               QByteArray::fromHex("47670401") + char(c.input) + expected.encode()))
             << c.input;
     }
+}
+
+// A multicast box left as the read showed it goes back as read (only 1 shows checked: a 5 stays 5);
+// one the operator clicked sends 1 or 0.
+TEST_F(D67Frame, AMulticastByteNotClickedGoesBackAsRead)
+{
+    std::array<TD67InputEntry, kD67InputCount> read;
+    for (int k = 1; k <= kD67InputCount; ++k)
+        read[std::size_t(k - 1)] = Entry(k);
+    read[1].multicast = 5;
+    read[3].multicast = 5;
+    for (int k = 1; k <= kD67InputCount; ++k)
+        device.echoWith(BuildD67ReadInputRequest(1, std::uint8_t(k)), read[std::size_t(k - 1)].encode());
+    QTest::mouseClick(frame.btnGet, Qt::LeftButton);
+    ASSERT_FALSE(frame.row(1).chkMulticast->isChecked());
+    device.clearRequests();
+    device.clearScript();
+    device.onPrefix(QByteArray::fromHex("476704"), [](const QByteArray &request) {
+        return std::vector<orvik::test::FakeDatagram>{orvik::test::FakeDatagram(request.first(5))};
+    });
+    frame.row(3).chkMulticast->click();
+    QTest::mouseClick(frame.btnSet, Qt::LeftButton);
+    const auto requests = device.requests();
+    ASSERT_EQ(requests.size(), 12u);
+    TD67InputEntry clicked = read[3];
+    clicked.multicast = 1;
+    EXPECT_TRUE(SameBytes(requests[1], QByteArray::fromHex("4767040102") + read[1].encode()));
+    EXPECT_TRUE(SameBytes(requests[3], QByteArray::fromHex("4767040104") + clicked.encode()));
 }
 
 TEST_F(D67Frame, SetStopsWithoutAnswerOrAtABadNumber)
