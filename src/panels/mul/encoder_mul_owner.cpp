@@ -66,13 +66,15 @@ bool EncoderMulOwner::ReadOutputPrgTable(std::uint8_t ch, QByteArray &table, int
                      MulOutputTableTimeoutMs());
 }
 
-std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::OutputTableFetch(int channels, int capacity) const
+namespace {
+
+// A fetch of one table per request, by its index: the exchange of that request, or nothing where the
+// unit gave no reply that answers it. It holds copies only, to run in a device job.
+std::function<std::optional<QByteArray>(int index)> TableFetch(const QString &ip, int port,
+                                                               std::vector<QByteArray> requests, int capacity,
+                                                               int timeoutMs)
 {
-    std::vector<QByteArray> requests;
-    for (int ch = 1; ch <= channels; ++ch)
-        requests.push_back(EncoderMulOutputTableRequest(m_mulType, std::uint8_t(ch), m_mulCommands));
-    return [ip = MulDeviceIp(), port = MulDevicePort(), requests = std::move(requests), capacity,
-            timeoutMs = MulOutputTableTimeoutMs()](int index) -> std::optional<QByteArray> {
+    return [ip, port, requests = std::move(requests), capacity, timeoutMs](int index) -> std::optional<QByteArray> {
         if (index < 0 || std::size_t(index) >= requests.size())
             return std::nullopt;
         const QByteArray &request = requests[std::size_t(index)];
@@ -83,22 +85,23 @@ std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::OutputTable
     };
 }
 
+} // namespace
+
+std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::OutputTableFetch(int channels, int capacity) const
+{
+    std::vector<QByteArray> requests;
+    for (int ch = 1; ch <= channels; ++ch)
+        requests.push_back(EncoderMulOutputTableRequest(m_mulType, std::uint8_t(ch), m_mulCommands));
+    return TableFetch(MulDeviceIp(), MulDevicePort(), std::move(requests), capacity, MulOutputTableTimeoutMs());
+}
+
 std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::InputTableFetch(const std::vector<int> &channels,
                                                                                      int capacity) const
 {
     std::vector<QByteArray> requests;
     for (const int ch : channels)
         requests.push_back(EncoderMulInputTableRequest(m_mulType, std::uint8_t(ch), m_mulCommands));
-    return [ip = MulDeviceIp(), port = MulDevicePort(), requests = std::move(requests), capacity,
-            timeoutMs = MulTableTimeoutMs()](int index) -> std::optional<QByteArray> {
-        if (index < 0 || std::size_t(index) >= requests.size())
-            return std::nullopt;
-        const QByteArray &request = requests[std::size_t(index)];
-        QByteArray reply = EncoderExchange(ip, port, request, capacity, timeoutMs);
-        if (!EncoderReplyAnswers(reply, request))
-            return std::nullopt;
-        return reply;
-    };
+    return TableFetch(MulDeviceIp(), MulDevicePort(), std::move(requests), capacity, MulTableTimeoutMs());
 }
 
 bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)

@@ -350,6 +350,18 @@ QByteArray ds3LoadFile()
     return EncodeDs3SettingsFile(file);
 }
 
+// The settings file above written as `name` in the suite's folder; its path.
+QString WriteDs3LoadFile(const QString &name)
+{
+    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(ds3LoadFile());
+    return path;
+}
+
 TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
 {
     const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
@@ -404,13 +416,8 @@ TEST_F(Ds3Panel, SettingsFileSavesWhatWasReadAndLoadsInOrder)
 // stops at the first the unit did not, and one row names what went and what did not.
 TEST_F(Ds3Panel, ALoadTheUnitDidNotAcknowledgeStopsThereAndIsNotReportedDone)
 {
-    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/unacknowledged.cfg");
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(ds3LoadFile());
-    out.close();
+    const QString path = WriteDs3LoadFile(QStringLiteral("unacknowledged.cfg"));
+    ASSERT_TRUE(QFile::exists(path));
     struct Case {
         const char *name;
         QByteArray request;
@@ -571,13 +578,8 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
 // cancel that may leave part of the file on the unit.
 TEST_F(Ds3Panel, ACancelOfTheLoadsInputReadsOrOutputRebuildsSendsNothingMore)
 {
-    const QString dir = orvik::test::testRoot() + QStringLiteral("/ds3_panel");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/cancelled_reads.cfg");
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(ds3LoadFile());
-    out.close();
+    const QString path = WriteDs3LoadFile(QStringLiteral("cancelled_reads.cfg"));
+    ASSERT_TRUE(QFile::exists(path));
     struct Case {
         const char *job;
         QByteArray silent; // the unit answers none of these
