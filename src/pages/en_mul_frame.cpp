@@ -599,16 +599,19 @@ void TfmEn_Mul::btnSetClick()
     IpOutBlock ipOut;
     if (!BuildBlocks(general, ipOut))
         return;
-    // The IP output block goes only once the unit answered the general block.
+    // The IP output block goes only once the unit answered the general block, each waiting for its
+    // answer: a job with the progress form and Cancel, whose steps hold only copies.
     const QString ip = m_deviceIp;
     const int toPort = port();
     const QByteArray generalRead = m_generalBytes;
     const QByteArray ipOutRead = m_ipOutBytes;
-    WriteInTurnAndTell({{QStringLiteral("general block"),
-                         [ip, toPort, general, generalRead] { return WriteEncGeneralBlock(ip, toPort, general, generalRead); }},
-                        {QStringLiteral("IP output block"),
-                         [ip, toPort, ipOut, ipOutRead] { return WriteEncIpOutBlock(ip, toPort, ipOut, ipOutRead); }}},
-                       ip, toPort, QStringLiteral("Encoder Part"));
+    RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the encoder blocks"), {ip, toPort, QString(), QStringLiteral("part of the blocks")},
+        {{QStringLiteral("general block"),
+          [ip, toPort, general, generalRead] { return WriteEncGeneralBlock(ip, toPort, general, generalRead); }},
+         {QStringLiteral("IP output block"),
+          [ip, toPort, ipOut, ipOutRead] { return WriteEncIpOutBlock(ip, toPort, ipOut, ipOutRead); }}},
+        QStringLiteral("Encoder Part"));
 }
 
 void TfmEn_Mul::autoClicked()

@@ -254,6 +254,26 @@ TEST_F(EnMulFrameTest, SetStopsWhereTheUnitDoesNotAnswer)
     EXPECT_TRUE(told.rows.empty());
 }
 
+// Set's two blocks each wait for their answer: a job with the progress form. The unit silent to the
+// IP output block, Cancel sends nothing more and is told once, naming the unit and what it may hold.
+TEST_F(EnMulFrameTest, SetIsAJobThatCancelEnds)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    device.silence(kEnMulHead + char(0x17));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder told;
+    const orvik::test::JobCancelled seen = orvik::test::PressAndCancelTheJob(device, [&] { frame.btnSet->click(); });
+    ASSERT_TRUE(seen.formUp) << "no progress form";
+    EXPECT_FALSE(device.waitForRequests(seen.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    ASSERT_EQ(device.requestCount(), 2u);
+    EXPECT_TRUE(device.requests()[0].startsWith(kEnMulHead + char(0x05)));
+    EXPECT_TRUE(device.requests()[1].startsWith(kEnMulHead + char(0x17)));
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows.front().kind, orvik::ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the blocks"));
+}
+
 TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
 {
     scriptDevice();

@@ -10,6 +10,7 @@
 #include "panels/qam/qam_output_page.h"
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/qam_v2_output_page.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 
 #include <QtTest/QTest>
@@ -277,6 +278,44 @@ TEST_P(QamMultiDatagramWrite, StopsAtTheFirstDatagramNotAnsweredAndKeepsOnlyWhat
     if (c.checkKept)
         c.checkKept(page.get(), count);
     EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QLatin1Char('\n')).toStdString();
+}
+
+// The writes that run as jobs: each datagram waits for its answer, so the unit silent to a later one
+// brings up the progress form; Cancel sends nothing more and is told once, naming the unit and what
+// it may hold.
+TEST(QamMultiDatagramWriteJob, ASilentDatagramIsAJobThatCancelEnds)
+{
+    SetLanguage(kLanguageEnglish);
+    for (const QamMultiWriteCase &c : kQamMultiWriteCases) {
+        const QByteArray name(c.name);
+        if (name != "qam_input_rows" && name != "qam_mux_parameters")
+            continue;
+        SCOPED_TRACE(c.name);
+        FakeDevice device;
+        device.onPrefix(QByteArray(), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+        const std::unique_ptr<QWidget> page = c.make(device);
+        page->show();
+        QTest::mouseClick(c.getButton(page.get()), Qt::LeftButton);
+        device.silence(c.writes[std::size_t(c.failAt)]);
+        device.clearRequests();
+        ReportRecorder reports;
+        const JobCancelled seen =
+            PressAndCancelTheJob(device, [&] { QTest::mouseClick(c.setButton(page.get()), Qt::LeftButton); });
+        ASSERT_TRUE(seen.formUp) << "no progress form";
+        EXPECT_FALSE(device.waitForRequests(seen.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        std::vector<QByteArray> sent;
+        for (const QByteArray &request : device.requests())
+            for (const QByteArray &head : c.writes)
+                if (request.startsWith(head)) {
+                    sent.push_back(head);
+                    break;
+                }
+        EXPECT_EQ(sent, std::vector<QByteArray>(c.writes.begin(), c.writes.begin() + c.failAt + 1));
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold part of the")))
+            << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(QamPages, QamMultiDatagramWrite, ::testing::ValuesIn(kQamMultiWriteCases),

@@ -201,16 +201,11 @@ void TfmLocal_time_offse_frame::btnNit1SetClick()
     SetList();
 }
 
-bool TfmLocal_time_offse_frame::SetList()
+TWriteSteps TfmLocal_time_offse_frame::CountrySteps(const QString &named) const
 {
-    // The list replaces the channel's table: it goes only once that table was read whole from this
-    // unit (the rows edited since are the operator's changes to it). A list edited without a read
-    // would empty or overwrite a table nobody saw.
-    const TUnitPart unit = target();
-    if (!GuardConversion([&] { RequireFilled({m_kept}, unit, btnNit1Set, QStringLiteral("Local Time Offset")); }, this))
-        return false;
     // One country per datagram, each only once the one before was echoed; an empty list is one
     // empty record.
+    const TUnitPart unit = target();
     const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);
     TWriteSteps steps;
     const auto send = [&](int index, const TCountryOffsetRecord &record) {
@@ -222,7 +217,8 @@ bool TfmLocal_time_offse_frame::SetList()
         request.append(static_cast<char>(index));
         request.append(static_cast<char>(count));
         request += record.encode();
-        steps.push_back({QStringLiteral("country %1 of %2").arg(index + 1).arg(std::max(count, 1)), [unit, request] {
+        const QString country = QStringLiteral("country %1 of %2").arg(index + 1).arg(std::max(count, 1));
+        steps.push_back({named.isEmpty() ? country : named + QStringLiteral(": ") + country, [unit, request] {
                              std::vector<std::uint8_t> reply(32768);
                              return SendRequestCheckEcho(
                                  unit.ip, unit.port,
@@ -235,6 +231,18 @@ bool TfmLocal_time_offse_frame::SetList()
         send(0, TCountryOffsetRecord{});
     for (int i = 0; i < count; ++i)
         send(i, recordOf(lvNit->topLevelItem(i)));
+    return steps;
+}
+
+bool TfmLocal_time_offse_frame::SetList()
+{
+    // The list replaces the channel's table: it goes only once that table was read whole from this
+    // unit (the rows edited since are the operator's changes to it). A list edited without a read
+    // would empty or overwrite a table nobody saw.
+    const TUnitPart unit = target();
+    if (!GuardConversion([&] { RequireFilled({m_kept}, unit, btnNit1Set, QStringLiteral("Local Time Offset")); }, this))
+        return false;
+    const TWriteSteps steps = CountrySteps();
     // A country a datagram, each waiting for its echo: a job with the progress form and Cancel.
     return RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the local time offsets"),
                                      {unit.ip, unit.port, QString(), QStringLiteral("part of the list")}, steps,

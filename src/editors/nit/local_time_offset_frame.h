@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
@@ -68,6 +69,10 @@ public:
     // Set: the list to the target channel, country by country, stopping at the first the unit does
     // not echo (told once). False when refused or stopped.
     bool SetList();
+    // The datagrams of SetList, one a country, built of copies of the rows (a job's steps), named
+    // after `named` ("country 1 of 3" when empty, else "<named>: country 1 of 3"). Nothing is checked:
+    // the caller sends them only once the list was read from the target (kept()).
+    TWriteSteps CountrySteps(const QString &named = {}) const;
 
 private:
     TfrmCountry_region *dialog();

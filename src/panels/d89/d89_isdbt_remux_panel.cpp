@@ -565,9 +565,10 @@ void TfmD89::btnSetClick()
     if (!collected)
         return;
 
-    // Block by block, each only once the one before was echoed; a block is kept as the unit's only
-    // once it went. Only a write that went whole is read back: after a stop the controls keep what
-    // the operator set, and the row says what went.
+    // Block by block, each only once the one before was echoed, each waiting for its echo: a job with
+    // the progress form and Cancel, whose steps hold only the bytes collected above. A block is kept
+    // as the unit's only once it went. Only a write that went whole is read back: after a stop or a
+    // Cancel the controls keep what the operator set, and the row says what went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     TWriteSteps steps;
@@ -592,7 +593,9 @@ void TfmD89::btnSetClick()
                              return SendCmd4(ip, port, 0x47, 0x89, 0x35, std::uint8_t(out), D89Bytes(table)) >= 0;
                          }});
     }
-    if (WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters")))
+    if (RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the parameters"),
+                                  {ip, port, QString(), QStringLiteral("part of the parameters")}, steps,
+                                  QStringLiteral("Parameters")))
         btnGet->click();
 }
 

@@ -261,19 +261,22 @@ void TfmD89::btnTotGetClick(bool set)
                 },
                 this))
             return;
-        // The time, then each output's offsets, each only once the one before went.
+        // The time, then each output's offsets country by country, each only once the one before was
+        // echoed, each waiting for its echo: a job with the progress form and Cancel, whose steps hold
+        // only the bytes collected here.
         const QByteArray time =
             EncodeD89TotTime(QDateTime(fmRegionAndDateTime1->dtpDate->date(), fmRegionAndDateTime1->dtpTime->time()));
-        WriteInTurnAndTell({{QStringLiteral("time"),
-                             [ip, port, time] {
-                                 return SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),
-                                                              D89PageBytes(time));
-                             }},
-                            {QStringLiteral("local time offsets of output 1"),
-                             [this] { return fmLocal_time_offse_frame1->SetList(); }},
-                            {QStringLiteral("local time offsets of output 2"),
-                             [this] { return fmLocal_time_offse_frame2->SetList(); }}},
-                           ip, port, QStringLiteral("TOT  TDT"));
+        TWriteSteps steps{{QStringLiteral("time"), [ip, port, time] {
+                               return SendHeaderAndDataEcho(ip, port, D89PageBytes(QByteArray("\x47\x89\x27", 3)),
+                                                            D89PageBytes(time));
+                           }}};
+        for (const TWriteStep &step : fmLocal_time_offse_frame1->CountrySteps(QStringLiteral("local time offsets of output 1")))
+            steps.push_back(step);
+        for (const TWriteStep &step : fmLocal_time_offse_frame2->CountrySteps(QStringLiteral("local time offsets of output 2")))
+            steps.push_back(step);
+        RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the time and local time offsets"),
+                                  {ip, port, QString(), QStringLiteral("part of the time and offsets")}, steps,
+                                  QStringLiteral("TOT  TDT"));
         return;
     }
     QByteArray bytes(kD89TotTimeSize, '\0');

@@ -647,7 +647,15 @@ void TfmQamMul::btnSetParamsClick()
                                      return SetBlock20Param5(ip, port, 0x47, type, 0x28, 0x01, outCh, block) >= 0;
                                  },
                                  [this, service] { m_serviceKept = service; }});
-            const bool complete = WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters"));
+            // Each datagram waits for its answer: a job with the progress form and Cancel, whose steps
+            // hold only the bytes and values collected above. A Cancel was told by the runner.
+            const TDeviceJobResult<TWritesInTurn> turn =
+                RunWritesInTurnJob(this, QStringLiteral("Writing the parameters"),
+                                   {ip, port, QString(), QStringLiteral("part of the parameters")}, steps);
+            if (!turn)
+                return;
+            TellWritesInTurn(*turn, ip, port, QStringLiteral("Parameters"));
+            const bool complete = turn->complete();
             if (!heldBack.isEmpty())
                 ShowMessageBox(this,
                                QStringLiteral("Parameters of output %1: the %2 was not read from this device: read "

@@ -1086,6 +1086,61 @@ TEST_F(D89Pages, TotSetWaitsForTheTimeOfTheBoundUnit)
     }
 }
 
+// The parameters' Set (nine blocks) and the TOT Set (the time, then every country of both outputs)
+// each wait for the unit's echo of every datagram: jobs with the progress form. The unit silent to a
+// later datagram, Cancel sends nothing more, reads nothing back and is told once, naming the unit and
+// what it may hold.
+TEST_F(D89Pages, ParametersAndTotSetsAreJobsThatCancelEnds)
+{
+    const QByteArray time = PanelBytes({0x3A, 0x3B, 0x17, 0x1F, 0x00, 0x0C, 0x19, 0x00});
+    scriptParameters();
+    device.echoWith(D89Req({0x26}), time);
+    device.onPrefix(D89Req({0x2C}), [](const QByteArray &request) {
+        return std::vector<FakeDatagram>{{request.left(4) + char(0xFF)}};
+    });
+    device.onPrefix(D89Req({0x2D}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+    device.reply(D89Req({0x27}), D89Req({0x27}));
+    panel->btnGet->click();
+    panel->btnTotGet->click();
+    ASSERT_TRUE(panel->btnSet->isEnabled());
+
+    struct Case
+    {
+        const char *name;
+        QPushButton *button;
+        QByteArray silent;            // the datagram the unit does not echo
+        std::vector<QByteArray> sent; // what went, by its head, up to and with the silent one
+        const char *mayHold;
+    };
+    const Case cases[] = {
+        {"Parameters", panel->btnSet, D89Req({0x09, 0, 1}),
+         {D89Req({0x31, 0}), D89Req({0x31, 1}), D89Req({0x33}), D89Req({0x09, 0, 1})}, "part of the parameters"},
+        {"TOT", panel->btnTotSet, D89Req({0x2D, 0x00}), {D89Req({0x27}), D89Req({0x2D, 0x00})},
+         "part of the time and offsets"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.silence(c.silent);
+        device.clearRequests();
+        test::ReportRecorder reports;
+        const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { c.button->click(); });
+        ASSERT_TRUE(seen.formUp) << "no progress form";
+        EXPECT_FALSE(device.waitForRequests(seen.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        const std::vector<QByteArray> sent = device.requests();
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            EXPECT_TRUE(sent[i].startsWith(c.sent[i])) << i << ": " << Hex(sent[i]);
+        ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; the unit may hold ") + QLatin1String(c.mayHold)))
+            << reports.rows[0].toStdString();
+        EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+        device.clearScript();
+        scriptParameters();
+        device.onPrefix(D89Req({0x2D}), [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; });
+        device.reply(D89Req({0x27}), D89Req({0x27}));
+    }
+}
+
 // Bound to B after A's parameters were read, Set waits for every parameter read of B: B answers its
 // Get but one read, each case leaving out another (one at a time, so that no check hides behind
 // another), and Set stays off; with every read answered it writes B's own common block.
