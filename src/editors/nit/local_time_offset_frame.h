@@ -1,10 +1,12 @@
 #pragma once
 
+#include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTreeWidget;
@@ -68,6 +70,9 @@ public:
     // Set: the list to the target channel, country by country, stopping at the first the unit does
     // not echo (told once). False when refused or stopped.
     bool SetList();
+    // The datagrams of that Set, collected now for a write that carries the list after other
+    // datagrams of its own (they hold copies only). Nothing when the list may not go (told).
+    std::optional<TWriteSteps> ListWrites();
 
 private:
     TfrmCountry_region *dialog();
