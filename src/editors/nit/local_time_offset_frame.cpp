@@ -204,7 +204,7 @@ void TfmLocal_time_offse_frame::btnNit1SetClick()
 TWriteSteps TfmLocal_time_offse_frame::CountrySteps(const QString &named) const
 {
     // One country per datagram, each only once the one before was echoed; an empty list is one
-    // empty record.
+    // empty record. Each datagram holds copies only: it may go from a job's worker.
     const TUnitPart unit = target();
     const int count = std::min(lvNit->topLevelItemCount(), kMaxCountries);
     TWriteSteps steps;
@@ -234,18 +234,26 @@ TWriteSteps TfmLocal_time_offse_frame::CountrySteps(const QString &named) const
     return steps;
 }
 
-bool TfmLocal_time_offse_frame::SetList()
+std::optional<TWriteSteps> TfmLocal_time_offse_frame::ListWrites()
 {
     // The list replaces the channel's table: it goes only once that table was read whole from this
     // unit (the rows edited since are the operator's changes to it). A list edited without a read
     // would empty or overwrite a table nobody saw.
     const TUnitPart unit = target();
     if (!GuardConversion([&] { RequireFilled({m_kept}, unit, btnNit1Set, QStringLiteral("Local Time Offset")); }, this))
+        return std::nullopt;
+    return CountrySteps();
+}
+
+bool TfmLocal_time_offse_frame::SetList()
+{
+    const std::optional<TWriteSteps> steps = ListWrites();
+    if (!steps)
         return false;
-    const TWriteSteps steps = CountrySteps();
     // A country a datagram, each waiting for its echo: a job with the progress form and Cancel.
+    const TUnitPart unit = target();
     return RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the local time offsets"),
-                                     {unit.ip, unit.port, QString(), QStringLiteral("part of the list")}, steps,
+                                     {unit.ip, unit.port, QString(), QStringLiteral("part of the list")}, *steps,
                                      QStringLiteral("Local Time Offset"));
 }
 

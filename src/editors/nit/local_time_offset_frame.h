@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTreeWidget;
@@ -73,6 +74,9 @@ public:
     // after `named` ("country 1 of 3" when empty, else "<named>: country 1 of 3"). Nothing is checked:
     // the caller sends them only once the list was read from the target (kept()).
     TWriteSteps CountrySteps(const QString &named = {}) const;
+    // The datagrams of that Set, collected now for a write that carries the list after other
+    // datagrams of its own (they hold copies only). Nothing when the list may not go (told).
+    std::optional<TWriteSteps> ListWrites();
 
 private:
     TfrmCountry_region *dialog();

@@ -5,10 +5,12 @@
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -249,24 +251,26 @@ void TfmTsOverIp::btnSetClick()
         return;
 
     // Every field is good: the four writes go out in turn, each only once the one before was
-    // echoed; a block keeps what was written only once it went.
+    // echoed, each waiting for its echo: a job with the progress form and Cancel, whose datagrams
+    // hold copies only. A block keeps what was written only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const auto write = [ip, port](TBlockBinding *block, const QByteArray &bytes) {
-        return TWriteStep{QString::fromLatin1(block->layout().name), [ip, port, block, bytes] {
-                              return WriteDeviceBlock(ip, port, block->requests(), bytes) == BlockExchangeResult::Ok;
-                          },
+        return TWriteStep{QString::fromLatin1(block->layout().name), BlockWriteSend(ip, port, block->requests(), bytes),
                           [block, bytes] { block->setKept(bytes); }};
     };
-    WriteInTurnAndTell({write(m_stream, stream), write(m_encrypt, encrypt),
-                        {QStringLiteral("password"),
-                         [ip, port, password] {
-                             return WriteDeviceBlock(ip, port, d0eBytes(TsOverIpPasswordWriteHeader()), d0eBytes(password),
-                                                     WriteReply::EchoHeader, kTsOverIpShortTimeoutMs)
-                                    == BlockExchangeResult::Ok;
-                         }},
-                        write(m_input, input)},
-                       ip, port, QStringLiteral("Parameters"));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the parameters"),
+                              {ip, port, QString(), QStringLiteral("part of the parameters")},
+                              {write(m_stream, stream), write(m_encrypt, encrypt),
+                               {QStringLiteral("password"),
+                                [ip, port, password] {
+                                    return WriteDeviceBlock(ip, port, d0eBytes(TsOverIpPasswordWriteHeader()),
+                                                            d0eBytes(password), WriteReply::EchoHeader,
+                                                            kTsOverIpShortTimeoutMs)
+                                           == BlockExchangeResult::Ok;
+                                }},
+                               write(m_input, input)},
+                              QStringLiteral("Parameters"));
 }
 
 TfmDev::DeviceProbe TfmTsOverIp::IdentityProbe() const

@@ -10,6 +10,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -289,8 +290,8 @@ void TfmIp_Encoder::btnSetClick()
         return;
     }
     // The block, the gain, the delay and GOP and the service address, each only once the one before
-    // was echoed (the last two are not answered: they count once they left); each is kept as the
-    // unit's only once it went.
+    // was echoed (the last two are not answered: they count once they left), each waiting: a job with
+    // the progress form and Cancel. Each is kept as the unit's only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const auto block = [ip, port](TBlockBinding *binding, const QString &name, const QByteArray &bytes) {
@@ -299,12 +300,14 @@ void TfmIp_Encoder::btnSetClick()
                           [binding, bytes] { binding->setKept(bytes); }};
     };
     const std::int32_t gain = scbAudio_gain->GetPosition();
-    WriteInTurnAndTell({block(m_params, QStringLiteral("parameters"), params),
-                        {QStringLiteral("audio gain"), [ip, port, gain] { return WriteIpEncoderGain(ip, port, gain); },
-                         [this, gain] { m_gain = gain; }},
-                        block(m_delayGop, QStringLiteral("delay and GOP"), delayGop),
-                        block(m_service, QStringLiteral("service address"), service)},
-                       ip, port, QStringLiteral("Parameters"));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the parameters"),
+                              {ip, port, QString(), QStringLiteral("part of the parameters")},
+                              {block(m_params, QStringLiteral("parameters"), params),
+                               {QStringLiteral("audio gain"), [ip, port, gain] { return WriteIpEncoderGain(ip, port, gain); },
+                                [this, gain] { m_gain = gain; }},
+                               block(m_delayGop, QStringLiteral("delay and GOP"), delayGop),
+                               block(m_service, QStringLiteral("service address"), service)},
+                              QStringLiteral("Parameters"));
 }
 
 void TfmIp_Encoder::showOwnFields(const QByteArray &block)

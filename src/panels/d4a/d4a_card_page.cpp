@@ -22,6 +22,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -430,9 +431,12 @@ void TfmD4AParam::btnOut4QamSetClick()
     const QString ip = address().ip();
     const int port = address().port();
     const QByteArray header = d4aHeader(0x54);
-    // The roll-off, then the block once the roll-off was echoed; the block is kept as the unit's once
-    // it went, and only a write that went whole is read back.
-    const bool whole = WriteInTurnAndTell(
+    // The roll-off, then the block once the roll-off was echoed, each waiting for its echo: a job with
+    // the progress form and Cancel. The block is kept as the unit's once it went, and only a write that
+    // went whole is read back.
+    const bool whole = RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the output parameters"),
+        {ip, port, QString(), QStringLiteral("part of the output parameters")},
         {{QStringLiteral("roll-off"), [ip, port, rollOff] { return SendCmd3Byte(ip, port, 0x47, kD4AType, 0x81, rollOff) >= 0; }},
          {QStringLiteral("output parameters"),
           [ip, port, header, block] {
@@ -444,7 +448,7 @@ void TfmD4AParam::btnOut4QamSetClick()
                      == BlockExchangeResult::Ok;
           },
           [this, block] { m_out4QamKept = block; }}},
-        ip, port, QStringLiteral("OUT"));
+        QStringLiteral("OUT"));
     if (whole)
         btnOut4QamGet->click();
 }

@@ -320,16 +320,19 @@ void TfmNew4In1Encoder::btnSetClick()
     const auto remapping = std::uint8_t(TwoStateValue(rbPidMap->isChecked(), m_remapping != 0, m_remapping));
     // In turn: the aspects, the service IP and the remapping flag, which the unit does not answer, go
     // on once they left; the block only counts once echoed, and the flag is not sent after a block
-    // the unit did not take. The block is kept as the unit's only once it went.
-    WriteInTurnAndTell({{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); },
-                         [this, aspects] { m_aspects = aspects; }},
-                        {QStringLiteral("service IP"), [ip, port, service] { return SetD57ServiceIp(ip, port, service); }},
-                        {QStringLiteral("parameters"),
-                         BlockWriteSend(ip, port, m_params->requests(), block),
-                         [this, block] { m_params->setKept(block); }},
-                        {QStringLiteral("PID remapping"),
-                         [ip, port, remapping] { return SetD57PidRemapping(ip, port, remapping); }}},
-                       ip, port, Text(TextId::EncoderPart));
+    // the unit did not take. Each waits: a job with the progress form and Cancel. The block is kept as
+    // the unit's only once it went.
+    RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the parameters"), {ip, port, QString(), QStringLiteral("part of the parameters")},
+        {{QStringLiteral("aspect ratios"), [ip, port, aspects] { return SetD57Aspects(ip, port, aspects); },
+          [this, aspects] { m_aspects = aspects; }},
+         {QStringLiteral("service IP"), [ip, port, service] { return SetD57ServiceIp(ip, port, service); }},
+         {QStringLiteral("parameters"),
+          BlockWriteSend(ip, port, m_params->requests(), block),
+          [this, block] { m_params->setKept(block); }},
+         {QStringLiteral("PID remapping"),
+          [ip, port, remapping] { return SetD57PidRemapping(ip, port, remapping); }}},
+        Text(TextId::EncoderPart));
 }
 
 void TfmNew4In1Encoder::Timer1Timer()

@@ -17,6 +17,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
@@ -500,17 +501,20 @@ void TfmD5B::onSet()
     const int tableInsert = int(SelectedObject(cbTableInsert, m_tableInsertRead));
     QByteArray insertRequest("\x47\x5B\x0E\x00", 4);
     insertRequest[3] = char(tableInsert);
-    // The mode, then the block once the mode was echoed; the block is kept as the unit's once it went.
+    // The mode, then the block once the mode was echoed, each waiting for its echo: a job with the
+    // progress form and Cancel. The block is kept as the unit's once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    WriteInTurnAndTell({{QStringLiteral("table-insert mode"),
-                         [ip, port, insertRequest] {
-                             return !d5bAsk(ip, port, insertRequest, insertRequest.left(3), 1024, 500).isEmpty();
-                         }},
-                        {QStringLiteral("parameters"),
-                         BlockWriteSend(ip, port, m_params->requests(), block),
-                         [this, block] { m_params->setKept(block); }}},
-                       ip, port, QStringLiteral("Parameters"));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the parameters"),
+                              {ip, port, QString(), QStringLiteral("part of the parameters")},
+                              {{QStringLiteral("table-insert mode"),
+                                [ip, port, insertRequest] {
+                                    return !d5bAsk(ip, port, insertRequest, insertRequest.left(3), 1024, 500).isEmpty();
+                                }},
+                               {QStringLiteral("parameters"),
+                                BlockWriteSend(ip, port, m_params->requests(), block),
+                                [this, block] { m_params->setKept(block); }}},
+                              QStringLiteral("Parameters"));
 }
 
 void TfmD5B::PollStatus()
@@ -622,17 +626,24 @@ void TfmD5B::onDateTimeSet()
         return;
     }
     const QByteArray payload(reinterpret_cast<const char *>(block->bytes.data()), D5BDateTimeBlock::kSize);
-    // The time, then the offset list once the time was echoed.
+    // The offset list's datagrams, collected before anything goes.
+    std::optional<TWriteSteps> list = fmLocal_time_offse_frame1->ListWrites();
+    if (!list)
+        return;
+    // The time, then the offset list country by country once the time was echoed, each waiting for
+    // its echo: one job with the progress form and Cancel.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    WriteInTurnAndTell({{QStringLiteral("date and time"),
-                         [ip, port, payload] {
-                             return WriteDeviceBlock(ip, port, d5bBytes(QByteArray("\x47\x5B\x27", 3)), d5bBytes(payload),
-                                                     WriteReply::EchoHeader, 3000)
-                                    == BlockExchangeResult::Ok;
-                         }},
-                        {QStringLiteral("local time offsets"), [this] { return fmLocal_time_offse_frame1->SetList(); }}},
-                       ip, port, QStringLiteral("Output"));
+    TWriteSteps steps{{QStringLiteral("date and time"), [ip, port, payload] {
+                           return WriteDeviceBlock(ip, port, d5bBytes(QByteArray("\x47\x5B\x27", 3)),
+                                                   d5bBytes(payload), WriteReply::EchoHeader, 3000)
+                                  == BlockExchangeResult::Ok;
+                       }}};
+    for (TWriteStep &country : *list)
+        steps.push_back(std::move(country));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the date and time"),
+                              {ip, port, QString(), QStringLiteral("part of the date, time and offsets")},
+                              steps, QStringLiteral("Output"));
 }
 
 std::optional<int> TfmD5B::GetOutPrgCount(const QString &ip, int port, int card, int outputChannel)

@@ -13,6 +13,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
@@ -452,10 +453,13 @@ void TfmD68::onSet()
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     // The network settings follow only once the unit echoed the parameters. The unit does not answer
-    // them: their time-out is waited as ever, and they count once they left.
+    // them: their time-out is waited as ever, and they count once they left. Each waits: a job with the
+    // progress form and Cancel, after which nothing more goes (no read-back).
     const QByteArray netWrite = m_net->requests().writeHeader + net;
     const int netTimeoutMs = m_net->requests().writeTimeoutMs;
-    WriteInTurnAndTell(
+    const TJobWrites writes{ip, port, QString(), QStringLiteral("part of the parameters")};
+    const TDeviceJobResult<TWritesInTurn> job = RunWritesInTurnJob(
+        this, QStringLiteral("Writing the parameters"), writes,
         {{QStringLiteral("parameters"),
           BlockWriteSend(ip, port, m_params->requests(), params),
           [this, params] { m_params->setKept(params); }},
@@ -465,8 +469,10 @@ void TfmD68::onSet()
               const TLinkReply got = ExchangeOnce(ip, port, LinkBytes(QByteArrayView(netWrite)), reply, netTimeoutMs);
               return got.outcome != LinkOutcome::NotSent && got.outcome != LinkOutcome::Cancelled;
           },
-          [this, net] { m_net->setKept(net); }}},
-        ip, port, QStringLiteral("Parameters"));
+          [this, net] { m_net->setKept(net); }}});
+    if (!job)
+        return;
+    TellWritesInTurn(*job, ip, port, QStringLiteral("Parameters"));
     btnGet->click();
 }
 

@@ -659,14 +659,14 @@ std::array<std::vector<bool>, 4> TfmD88::programChecks() const
     return checks;
 }
 
-bool TfmD88::sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks)
+bool TfmD88::sendExcludedPrograms(const QString &ip, int port, const std::array<std::vector<bool>, 4> &checks)
 {
     TD88ExcludedLists lists;
     for (std::size_t k = 0; k < lists.size(); ++k)
         lists[k] = D88ExcludedFromChecks(checks[k]);
     const QByteArray request = QByteArray("\x47\x88\x17", 3) + EncodeD88ExcludedLists(lists);
     QByteArray reply(kD88ListBufferSize, '\0');
-    return SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 1000) >= 0;
+    return SendRequestEx(ip, port, d88Bytes(request), d88Mutable(reply), 1000) >= 0;
 }
 
 void TfmD88::sendPsiParse(int input, int port)
@@ -966,21 +966,23 @@ void TfmD88::onSet()
         this);
     if (!ready)
         return;
-    // The excluded programs, the mode byte and the block, each only once the one before was echoed;
-    // the mode and the block are kept as the unit's only once they went. Only a write that went
-    // whole is read back: after a stop the controls keep what the operator set.
+    // The excluded programs, the mode byte and the block, each only once the one before was echoed,
+    // each waiting for its echo: a job with the progress form and Cancel. The mode and the block are
+    // kept as the unit's only once they went. Only a write that went whole is read back: after a stop
+    // or a Cancel the controls keep what the operator set.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TBlockRequests requests = m_params->requests();
-    const bool whole = WriteInTurnAndTell(
-        {{QStringLiteral("excluded programs"), [this, checks] { return sendExcludedPrograms(checks); }},
+    const bool whole = RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the parameters"), {ip, port, QString(), QStringLiteral("part of the parameters")},
+        {{QStringLiteral("excluded programs"), [ip, port, checks] { return sendExcludedPrograms(ip, port, checks); }},
          {QStringLiteral("mode"),
           [ip, port, mode] { return SetByteParam(ip, port, 0x47, std::uint8_t(kD88DeviceType), 0x31, mode) >= 0; },
           [this, mode] { m_mode = mode; }},
          {QStringLiteral("parameters"),
           BlockWriteSend(ip, port, requests, out),
           [this, out] { m_params->setKept(out); }}},
-        ip, port, QStringLiteral("Parameters"));
+        QStringLiteral("Parameters"));
     if (whole)
         btnGet->click();
 }

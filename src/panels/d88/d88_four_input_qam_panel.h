@@ -106,8 +106,9 @@ private:
     void buildNitPage();
     // Program selection: read with Get, written with Set.
     void readProgramSelection();
-    // True once the unit echoed the lists.
-    bool sendExcludedPrograms(const std::array<std::vector<bool>, 4> &checks);
+    // True once the unit at `ip`:`port` echoed the lists (it holds copies only: it may run on a job's
+    // worker).
+    static bool sendExcludedPrograms(const QString &ip, int port, const std::array<std::vector<bool>, 4> &checks);
     std::array<std::vector<bool>, 4> programChecks() const;
     // 'G' 88 01 input to the port, the reply (up to 100 bytes) dropped.
     void sendPsiParse(int input, int port);

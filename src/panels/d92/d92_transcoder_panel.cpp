@@ -11,6 +11,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -300,20 +301,26 @@ std::optional<TfmD92::Record> TfmD92::readParams() const
     return record;
 }
 
-bool TfmD92::writeParams(const Record &record)
+std::optional<bool> TfmD92::writeParams(const Record &record)
 {
-    // The transcoder settings follow only once the unit echoed the parameters; each block counts as
-    // the unit's once it went.
+    // The transcoder settings follow only once the unit echoed the parameters, each waiting for its
+    // echo: a job with the progress form and Cancel. Each block counts as the unit's once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    return WriteInTurnAndTell(
+    const QString page = tabs->tabText(tabs->currentIndex());
+    const TJobWrites writes{ip, port, QString(), QStringLiteral("part of the parameters")};
+    const TDeviceJobResult<TWritesInTurn> job = RunWritesInTurnJob(
+        this, QStringLiteral("Writing the parameters"), writes,
         {{QStringLiteral("parameters"),
           [ip, port, block = record.params] { return D92Write(ip, port, kD92WriteParams, block); },
           [this, block = record.params] { m_params = block; }},
          {QStringLiteral("transcoder settings"),
           [ip, port, block = record.transcode] { return D92Write(ip, port, kD92WriteTranscode, block); },
-          [this, block = record.transcode] { m_transcode = block; }}},
-        ip, port, tabs->tabText(tabs->currentIndex()));
+          [this, block = record.transcode] { m_transcode = block; }}});
+    if (!job)
+        return std::nullopt;
+    TellWritesInTurn(*job, ip, port, page);
+    return job->complete();
 }
 
 void TfmD92::btnGetClick()
@@ -471,8 +478,9 @@ void TfmD92::btnSetClick()
     }
     D92PutName(record.transcode, kD92ProviderOffset, kD92NameChars + 1, provider.bytes);
     D92PutName(record.transcode, kD92ProgramNameOffset, kD92NameChars, program.bytes);
-    writeParams(record);
-    btnGet->click();
+    // What the unit holds now is read back, unless the write was cancelled.
+    if (writeParams(record).has_value())
+        btnGet->click();
 }
 
 bool TfmD92::bumpCounter(int offset, QPushButton *button)
@@ -489,7 +497,7 @@ bool TfmD92::bumpCounter(int offset, QPushButton *button)
     }
     Record bumped = *record;
     bumped.params[offset] = char(std::uint8_t(bumped.params[offset]) + 1);
-    return writeParams(bumped);
+    return writeParams(bumped).value_or(false);
 }
 
 void TfmD92::btnresetClick()

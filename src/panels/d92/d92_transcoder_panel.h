@@ -89,7 +89,9 @@ private:
     // when the write stopped at a block the unit did not echo.
     bool bumpCounter(int offset, QPushButton *button);
     std::optional<Record> readParams() const;
-    bool writeParams(const Record &record);
+    // Writes both blocks in turn as a job: nothing when the job did not end Done (its runner told
+    // it), else whether every block went (a stop is told here).
+    std::optional<bool> writeParams(const Record &record);
     void showParams(const Record &record);
     void showTranscode(const QByteArray &block);
     void readProgramList();

@@ -9,6 +9,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -199,7 +200,8 @@ void TFourChannelEncoderPanel::btnSetClick()
     if (!collected)
         return;
     // The profile block, the type's own datagrams, the TTL and the main block, each only once the one
-    // before was echoed; each value is kept as the unit's only once it went.
+    // before was echoed, each waiting for its echo: a job with the progress form and Cancel. Each
+    // value is kept as the unit's only once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const std::uint8_t type = m_type;
@@ -215,7 +217,9 @@ void TFourChannelEncoderPanel::btnSetClick()
     steps.push_back({QStringLiteral("parameters"),
                      BlockWriteSend(ip, port, requests, block),
                      [this, block] { m_params->setKept(block); }});
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("General Parameters"));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the general parameters"),
+                              {ip, port, QString(), QStringLiteral("part of the general parameters")}, steps,
+                              QStringLiteral("General Parameters"));
 }
 
 void TFourChannelEncoderPanel::StartPoll(bool withStatus)

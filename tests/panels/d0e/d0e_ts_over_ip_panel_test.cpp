@@ -2,6 +2,7 @@
 
 #include "editors/frames/rate_chart.h"
 #include "panels/panel_fixture.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/radio_group.h"
@@ -90,6 +91,18 @@ TEST_F(TsOverIpPanelTest, GetShowsEveryReplyAndSetWritesThemBackInTheirByteOrder
     // The password field: 6 bytes and 249 zeros.
     EXPECT_EQ(Hex(requests[2]), Hex(kTsWritePassword + QByteArray("secret") + QByteArray(249, '\0')));
     EXPECT_EQ(Hex(requests[3]), Hex(kTsWriteInput + kTsInput));
+}
+
+// Set's four writes, each waiting for its echo, are a job with the progress form: the unit silent to
+// the encryption switch (after the stream settings), Cancel sends nothing more and is told once.
+TEST_F(TsOverIpPanelTest, SetIsAJobThatCancelEnds)
+{
+    scriptReads(kTsStream, QByteArray("secret", 6));
+    pressGet();
+    device.clearRequests();
+    ExpectWriteJobCancelled(
+        device, kTsWriteEncrypt, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the parameters"),
+        {kTsWriteStream, kTsWriteEncrypt}, QStringLiteral("part of the parameters"));
 }
 
 // A direction or protocol no row holds shows no row and goes back as read; a picked one goes.

@@ -1,6 +1,7 @@
 #include "panels/core/ip_encoder_blocks.h"
 #include "panels/d15/d15_ip_encoder_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 
 #include <QtCore/QtEndian>
@@ -112,6 +113,18 @@ TEST_F(IpEncoderPanel, GetShowsEveryBlockAndSetSendsThemBackInOrder)
     EXPECT_EQ(sent[1].toHex(), QByteArray("47560601000100040" "0f9ffffff"));
     EXPECT_EQ(sent[2].toHex(), QByteArray("4756a6" "28000000" "03000000" "0f00000000000000"));
     EXPECT_EQ(sent[3].toHex(), QByteArray("475676" "0a000001" "ffffff00" "0a0000fe" "001122aabbcc"));
+}
+
+// Set's four writes wait for their echo or time-out: a job with the progress form. The unit not
+// answering the gain, Cancel sends nothing more and is told once.
+TEST_F(IpEncoderPanel, SetIsAJobThatCancelEnds)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearRequests();
+    orvik::test::ExpectWriteJobCancelled(
+        device, kIpEncGainSet, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the parameters"), {kIpEncSet, kIpEncGainSet}, QStringLiteral("part of the parameters"));
 }
 
 TEST_F(IpEncoderPanel, FailedReadsChangeNothingAndSetChecksEveryFieldFirst)

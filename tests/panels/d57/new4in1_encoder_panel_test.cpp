@@ -8,9 +8,9 @@
 #include "panels/mul/program_tables.h"
 #include "panels/panel_fixture.h"
 #include "shell/core/byte_compare.h"
-#include "support/job_cancel.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/block_binding.h"
@@ -184,6 +184,18 @@ TEST_F(D57Panel, GetShowsEveryReadAndSetSendsItBackByteForByte)
     const std::vector<QByteArray> sent = Set();
     ExpectD57Set(sent, kD57PanelAspects, kD57PanelService, block, true);
     EXPECT_TRUE(reports.rows.isEmpty());
+}
+
+// Set's four writes wait for their echo or time-out: a job with the progress form. The unit silent to
+// the block, Cancel sends nothing more (not the remapping flag) and is told once.
+TEST_F(D57Panel, SetIsAJobThatCancelEnds)
+{
+    Get(D57PanelBlock());
+    for (int command : {0x72, 0x63, 0x74})
+        device.reply(D57PanelCmd(command), D57PanelCmd(command));
+    ExpectWriteJobCancelled(
+        device, D57PanelCmd(0x04), [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the parameters"),
+        {D57PanelCmd(0x72), D57PanelCmd(0x63), D57PanelCmd(0x04)}, QStringLiteral("part of the parameters"));
 }
 
 // The remapping pair left as the read showed it sends the byte read (5 shows "Yes" and stays 5); the

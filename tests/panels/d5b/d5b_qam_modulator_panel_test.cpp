@@ -9,6 +9,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/scrambler_page.h"
 #include "shell/core/byte_compare.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -508,4 +509,37 @@ TEST_F(D5BPanel, ScramblerCallbacksAskTheGivenAddress)
     std::vector<std::uint8_t> untouched(TfmD5B::kOutPrgRecordSize, 0xEE);
     EXPECT_FALSE(TfmD5B::GetOutPrgRecord(device.ip(), device.port(), untouched.data(), 0, 1, 3));
     EXPECT_EQ(untouched[0], 0xEE);
+}
+
+// Both Sets are writes of several datagrams, each waiting for its echo: jobs with the progress form.
+// The unit does not answer a later datagram; Cancel sends nothing more and is told once.
+TEST_F(D5BPanel, SetsAreJobsThatCancelEnds)
+{
+    answerParams();
+    device.echoWith(kD5BDateGet, QByteArray::fromHex("1e2d0c0f 03 06 18 00"));
+    device.reply(kD5BDateSet, kD5BDateSet);
+    device.reply(kD5BOffsetsGet, kD5BNoMoreOffsets);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    QTest::mouseClick(panel->btnTotGet, Qt::LeftButton);
+    struct Case {
+        const char *name;
+        QAbstractButton *button;
+        QByteArray silentTo;
+        const char *caption;
+        std::vector<QByteArray> sent;
+        const char *mayHold;
+    };
+    const Case cases[] = {
+        {"parameters", panel->btnSet, kD5BSet, "Writing the parameters", {kD5BInsertSet, kD5BSet},
+         "part of the parameters"},
+        {"date, time and offsets", panel->btnTotSet, kD5BOffsetsSet, "Writing the date and time",
+         {kD5BDateSet, kD5BOffsetsSet}, "part of the date, time and offsets"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearRequests();
+        orvik::test::ExpectWriteJobCancelled(
+            device, c.silentTo, [&] { QTest::mouseClick(c.button, Qt::LeftButton); }, QLatin1String(c.caption), c.sent,
+            QLatin1String(c.mayHold));
+    }
 }

@@ -10,6 +10,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
@@ -477,6 +478,22 @@ TEST_F(D66Panel, WritesTheDeviceDoesNotAnswerAreReported)
     ASSERT_EQ(reports.rows.size(), 1);
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("IP TTL: not echoed"))) << reports.rows[0].toStdString();
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: parameters"))) << reports.rows[0].toStdString();
+}
+
+// Set's writes each wait for their echo: a job with the progress form. The unit not answering the TTL,
+// Cancel sends nothing more (not the main block) and is told once; the block stays as read.
+TEST_F(D66Panel, SetIsAJobThatCancelEnds)
+{
+    const QByteArray read = D66Block(false);
+    Get(read);
+    for (int command : {0x61, 0x63, 0x02})
+        device.reply(D66Cmd(command), D66Cmd(command));
+    panel->edtPort->setText(QStringLiteral("4321"));
+    ExpectWriteJobCancelled(
+        device, D66Cmd(0x09), [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the general parameters"), {D66Cmd(0x61), D66Cmd(0x63), D66Cmd(0x09)},
+        QStringLiteral("part of the general parameters"));
+    EXPECT_TRUE(SameBytes(panel->params()->kept(), read));
 }
 
 // The hardware variant shapes what a channel page offers: the output resolution rows (none before

@@ -4,6 +4,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -160,6 +161,20 @@ TEST_F(D68Panel, GetAndSetSendTheRequestsInOrderAndGiveBothBlocksBackUnchanged)
     EXPECT_TRUE(sent[2].startsWith(kD68SetNet));
     EXPECT_TRUE(SameBytes(sent[3], kD68Status));
     EXPECT_TRUE(reports.rows.isEmpty());
+}
+
+// Set's writes wait for their echo and the network settings' time-out: a job with the progress form.
+// Cancel pressed while it waits on the network settings sends nothing more (no read-back) and is told
+// once.
+TEST_F(D68Panel, SetIsAJobThatCancelEnds)
+{
+    answerEverything(33);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    device.clearRequests();
+    orvik::test::ExpectWriteJobCancelled(
+        device, kD68SetNet, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the parameters"), {kD68Status, kD68SetParams, kD68SetNet},
+        QStringLiteral("part of the parameters"));
 }
 
 TEST_F(D68Panel, TheHardwareVariantDecidesThePortListAndTheFieldsShownAndCollected)

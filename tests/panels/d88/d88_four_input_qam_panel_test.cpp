@@ -2,6 +2,7 @@
 #include "toolbox/widgets/list_fillers.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/write_job_cancel.h"
 #include "editors/nit/nit_entry_list.h"
 #include "editors/nit/tfm_qam_nit.h"
 #include "editors/programs/fr_pid_filter.h"
@@ -210,6 +211,19 @@ TEST_F(D88Panel, SetSendsModeAndBlockToThePanelPortWhateverTheTreeSelects)
     expected[kD88ConstellationOffset] = char(4);
     d88TestPutLe(expected, kD88TunerOffset, 47450);
     EXPECT_EQ(Hex(writes[0]), Hex(kD88SetHeader + expected)); // RF offset 50, the output switch not moved and unshown bytes as read
+}
+
+// Set's three writes, each waiting for its echo, are a job with the progress form: the unit silent to
+// the mode, Cancel sends nothing more (neither the block nor a read-back) and is told once.
+TEST_F(D88Panel, SetIsAJobThatCancelEnds)
+{
+    get(D88DeviceBlock());
+    enter("cbsrrc", "0.13");
+    D88AnswerSet(device);
+    orvik::test::ExpectWriteJobCancelled(
+        device, kD88SetMode, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the parameters"), {kD88SetExcluded, kD88SetMode}, QStringLiteral("part of the parameters"));
+    EXPECT_EQ(panel->modeByte(), 2) << "the mode as read";
 }
 
 TEST_F(D88Panel, SetRefusesBeforeAGetAndOnABadNumberWithoutSending)

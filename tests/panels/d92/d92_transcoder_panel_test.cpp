@@ -2,6 +2,7 @@
 #include "panels/d92/program_card_grid.h"
 #include "panels/d92/d92_transcoder_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/write_job_cancel.h"
 #include "support/fake_device.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -567,4 +568,31 @@ TEST(D92CardGrid, ClicksWheelAndRowsPastTheBlock)
     QByteArray expected(kCardBytes, '\x55');
     expected[0] = char(0x95); // B, A, A, A
     EXPECT_EQ(Hex(grid.CardBytes()), Hex(expected));
+}
+
+// Set, Reset and Search write both blocks in turn, each waiting for its echo: a job with the progress
+// form. The unit silent to the transcoder settings, Cancel sends nothing more (no read-back, no
+// search) and is told once.
+TEST_F(D92Panel, WritesAreJobsThatCancelEnds)
+{
+    const QByteArray readParams("\x47\x92\x11", 3);
+    const QByteArray readTranscode("\x47\x92\x18", 3);
+    const struct {
+        const char *name;
+        QPushButton *button;
+        std::vector<QByteArray> sent;
+    } cases[] = {
+        {"Set", panel.btnSet, {kD92Set12, kD92Set19}},
+        {"Reset", panel.btnreset, {readTranscode, readParams, kD92Set12, kD92Set19}},
+        {"Search", panel.btnsearch, {readTranscode, readParams, kD92Set12, kD92Set19}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        Get();
+        device.echoWith(kD92Get17, QByteArray("\x04", 1) + QByteArray(14, '\0'));
+        orvik::test::ExpectWriteJobCancelled(
+            device, kD92Set19, [&] { QTest::mouseClick(c.button, Qt::LeftButton); }, QStringLiteral("Writing the parameters"),
+            c.sent, QStringLiteral("part of the parameters"));
+    }
 }

@@ -9,7 +9,10 @@
 #include "panels/qam/qam_monitor_page.h"
 #include "panels/qam/qam_test_support.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -315,6 +318,38 @@ TEST_F(D4APanel, FourQamSetWaitsForTheRollOffOfTheBoundUnit)
         EXPECT_FALSE(r.startsWith(d4Bytes({0x47, 0x4A, 0x81})) || r.startsWith(d4Bytes({0x47, 0x4A, 0x54})))
             << r.toHex(' ').toStdString();
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("roll-off"))) << boxes.lastText().toStdString();
+}
+
+// The Four-QAM Set's two writes wait for their echo: a job with the progress form. The unit silent to
+// the block, Cancel sends nothing more (no read-back), keeps the block read and is told once.
+TEST_F(D4APanel, FourQamSetIsAJobThatCancelEnds)
+{
+    QByteArray block(224, '\0');
+    block[3] = char(0x90);
+    device.reply(d4Bytes({0x47, 0x4A, 0x53}), d4Bytes({0x47, 0x4A, 0x53}) + block);
+    device.reply(d4Bytes({0x47, 0x4A, 0x80}), d4Bytes({0x47, 0x4A, 0x80, 1}));
+    card->btnOut4QamGet->click();
+    ASSERT_EQ(card->out4QamKept().size(), 224);
+    card->fmOut4Qam1->edtfrequency->setText(QStringLiteral("5.00"));
+    device.reply(d4Bytes({0x47, 0x4A, 0x81}), d4Bytes({0x47, 0x4A, 0x81}));
+    device.clearRequests();
+    orvik::test::ExchangeFailureRecorder told;
+    orvik::test::JobCancelled cancel;
+    {
+        orvik::test::HeldSilence held(device, d4Bytes({0x47, 0x4A, 0x54}));
+        cancel = orvik::test::PressAndCancelTheJob(device, [this] { card->btnOut4QamSet->click(); },
+                                                   QStringLiteral("Writing the output parameters"));
+    }
+    ASSERT_TRUE(cancel.formUp);
+    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    std::vector<QByteArray> sent; // the frame's own variant read aside
+    for (const QByteArray &r : device.requests())
+        if (r.startsWith(d4Bytes({0x47, 0x4A})))
+            sent.push_back(r.left(3));
+    EXPECT_EQ(sent, (std::vector<QByteArray>{d4Bytes({0x47, 0x4A, 0x81}), d4Bytes({0x47, 0x4A, 0x54})}));
+    EXPECT_EQ(card->out4QamKept(), block);
+    ASSERT_EQ(told.rows.size(), 1u);
+    EXPECT_EQ(told.rows[0].detail, QStringLiteral("cancelled; the unit may hold part of the output parameters"));
 }
 
 class D4DPanel : public D4PanelTest<TfmD4D>
