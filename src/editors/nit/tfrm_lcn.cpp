@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace orvik {
 
@@ -239,26 +240,22 @@ bool TfrmLcn::ReadChannelListEdits(TLcnChannelList &list)
     // The list as it was with the edits put over it: a name or code not edited keeps its bytes.
     TLcnChannelList l = list;
     l.channelListId = static_cast<quint8>(*id);
-    if (edtChannel_list_name->text() != nameText(list.name)) {
-        const DeviceTextBytes encodedName = EncodeDeviceText(edtChannel_list_name->text(), 255);
-        if (!encodedName.ok()) {
-            error(encodedName.error);
+    // A text the operator changed goes in through the device codec, zero-filled after it.
+    const auto putEdited = [this](const QString &shown, const QString &asRead, std::span<char> field, int limit) {
+        if (shown == asRead)
+            return true;
+        const DeviceTextBytes encoded = EncodeDeviceText(shown, limit);
+        if (!encoded.ok()) {
+            error(encoded.error);
             return false;
         }
-        const QByteArray &name = encodedName.bytes;
-        l.name.fill('\0');
-        std::memcpy(l.name.data(), name.constData(), static_cast<size_t>(name.size()));
-    }
-    if (edtShort_country_code->text() != countryCodeText(list.countryCode)) {
-        const DeviceTextBytes encodedCode = EncodeDeviceText(edtShort_country_code->text(), 3);
-        if (!encodedCode.ok()) {
-            error(encodedCode.error);
-            return false;
-        }
-        const QByteArray &code = encodedCode.bytes;
-        l.countryCode.fill('\0');
-        std::memcpy(l.countryCode.data(), code.constData(), static_cast<size_t>(code.size()));
-    }
+        std::fill(field.begin(), field.end(), '\0');
+        std::memcpy(field.data(), encoded.bytes.constData(), static_cast<size_t>(encoded.bytes.size()));
+        return true;
+    };
+    if (!putEdited(edtChannel_list_name->text(), nameText(list.name), l.name, 255)
+        || !putEdited(edtShort_country_code->text(), countryCodeText(list.countryCode), l.countryCode, 3))
+        return false;
     const int k = std::min(lvLcnItem->topLevelItemCount(), kMaxServices);
     l.serviceCount = static_cast<quint8>(k);
     for (int i = 0; i < k; ++i)
