@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace orvik::test {
 
@@ -69,21 +70,37 @@ inline JobCancelled PressAndCancelTheJob(const FakeDevice &device, const std::fu
     return {cancel.formUp, cancel.sentAtCancel};
 }
 
-// PressAndCancelTheJob of a job that only reads: its progress form came up, nothing more reached the
-// unit after the Cancel (waited for a moment) and the Cancel was told once, as one that changed
-// nothing, and nothing else was told. What the unit had received when Cancel was pressed.
+// What every cancelled job shows: its progress form came up, nothing more reached the unit after the
+// Cancel (waited for a moment), and the Cancel was told once, as `detail`, naming the unit's address
+// and port, and nothing else was told (`told`, the reports made meanwhile).
+inline void ExpectCancelToldOnce(const JobCancelled &seen, const FakeDevice &device,
+                                 const std::vector<TExchangeFailure> &told, const QString &detail)
+{
+    EXPECT_TRUE(seen.formUp) << "no progress form";
+    EXPECT_FALSE(device.waitForRequests(seen.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    EXPECT_EQ(told.size(), 1u) << "the Cancel is told once, and nothing else";
+    for (const TExchangeFailure &row : told) {
+        EXPECT_EQ(row.kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(row.detail, detail);
+        EXPECT_EQ(row.ip, device.ip());
+        EXPECT_EQ(row.port, int(device.port()));
+    }
+}
+
+// What a Cancel of a job that only reads is told.
+inline QString ReadJobCancelText()
+{
+    return QStringLiteral("cancelled; nothing was changed");
+}
+
+// PressAndCancelTheJob of a job that only reads, with ExpectCancelToldOnce's checks, told as one
+// that changed nothing. What the unit had received when Cancel was pressed.
 inline std::size_t ExpectReadJobCancelled(const FakeDevice &device, const std::function<void()> &press,
                                           const QString &caption = {})
 {
     ExchangeFailureRecorder told;
     const JobCancelled cancel = PressAndCancelTheJob(device, press, caption);
-    EXPECT_TRUE(cancel.formUp) << "no progress form";
-    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
-    EXPECT_EQ(told.rows.size(), 1u) << "the Cancel is told once, and nothing else";
-    for (const TExchangeFailure &row : told.rows) {
-        EXPECT_EQ(row.kind, ExchangeFailureKind::Cancelled);
-        EXPECT_EQ(row.detail, QStringLiteral("cancelled; nothing was changed"));
-    }
+    ExpectCancelToldOnce(cancel, device, told.rows, ReadJobCancelText());
     return cancel.sentAtCancel;
 }
 

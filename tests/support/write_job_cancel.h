@@ -60,10 +60,9 @@ private:
 };
 
 // PressAndCancelTheJob of a job that writes, the unit holding back its answer to the datagram
-// beginning with `silentTo`: the job's progress form came up, the unit had received `sentBefore` (the
-// heads of the datagrams, in order, up to the one not answered) when Cancel was pressed, nothing more
-// reached it afterwards (waited for a moment), and the Cancel was told once, naming the unit's
-// address and saying it may hold `mayHold`, and nothing else was told.
+// beginning with `silentTo`: the unit had received `sentBefore` (the heads of the datagrams, in
+// order, up to the one not answered) when Cancel was pressed, and ExpectCancelToldOnce's checks hold,
+// the Cancel saying the unit may hold `mayHold`.
 inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silentTo, const std::function<void()> &press,
                                     const QString &caption, const std::vector<QByteArray> &sentBefore,
                                     const QString &mayHold)
@@ -74,20 +73,12 @@ inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silent
         HeldSilence held(device, silentTo);
         cancel = PressAndCancelTheJob(device, press, caption);
     }
-    EXPECT_TRUE(cancel.formUp) << "no progress form of " << caption.toStdString();
-    EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+    ExpectCancelToldOnce(cancel, device, told.rows, QStringLiteral("cancelled; the unit may hold ") + mayHold);
     const std::vector<QByteArray> sent = device.requests();
     EXPECT_EQ(sent.size(), sentBefore.size()) << "the datagrams up to the one not answered, and no more";
     for (std::size_t i = 0; i < sent.size() && i < sentBefore.size(); ++i)
         EXPECT_TRUE(sent[i].startsWith(sentBefore[i]))
             << i << ": " << sent[i].toHex().toStdString() << " is not " << sentBefore[i].toHex().toStdString();
-    EXPECT_EQ(told.rows.size(), 1u) << "the Cancel is told once, and nothing else";
-    for (const TExchangeFailure &row : told.rows) {
-        EXPECT_EQ(row.kind, ExchangeFailureKind::Cancelled);
-        EXPECT_EQ(row.detail, QStringLiteral("cancelled; the unit may hold ") + mayHold);
-        EXPECT_EQ(row.ip, device.ip());
-        EXPECT_EQ(row.port, int(device.port()));
-    }
 }
 
 } // namespace orvik::test

@@ -592,7 +592,7 @@ TEST_F(D4FMulPage, RefreshInputIsAJobThatCancelEnds)
     device.clearRequests();
     const orvik::test::JobCancelled seen =
         orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
-    orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+    orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
     for (const QByteArray &r : sentWith(0x2A))
         EXPECT_NE(quint8(r[5]), 3) << "input 3's entry is not asked";
     EXPECT_EQ(inputCaptions(), captions) << "input 1's new entry is not taken";

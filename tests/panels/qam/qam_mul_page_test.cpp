@@ -160,7 +160,7 @@ TEST_F(QamMulPage, RefreshInputIsAJobThatCancelEnds)
     const orvik::test::QamShowsUnit host(device, page.get());
     const orvik::test::JobCancelled seen =
         orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
-    orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+    orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
     const std::vector<QByteArray> sent = device.requests();
     EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(h({0x16, 2, 3})); }));
     EXPECT_EQ(channel(1)->childCount(), 0) << "input 1's list is not taken";

@@ -129,7 +129,7 @@ TEST_F(QamMulSources, ReloadingARowIsAJobThatCancelEnds)
             else
                 page->btnRefreashInput->click();
         }, QStringLiteral("Reading the source programs"));
-        orvik::test::ExpectJobCancelledOnce(seen, device, told.rows);
+        orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
         const std::vector<int> sent = commands();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x1A), 1) << "program 2's selection is not asked";
         EXPECT_EQ(row1->childCount(), 2) << "the row keeps what it showed";

@@ -77,18 +77,4 @@ private:
     QWidget *m_page;
 };
 
-// A job the operator cancelled once its form came up: nothing went after the Cancel, and the Cancel
-// was told once (`rows`, the reports made meanwhile), naming the unit.
-inline void ExpectJobCancelledOnce(const JobCancelled &seen, const FakeDevice &device,
-                                   const std::vector<TExchangeFailure> &rows)
-{
-    ASSERT_TRUE(seen.formUp);
-    EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].kind, ExchangeFailureKind::Cancelled);
-    EXPECT_EQ(rows[0].ip, device.ip());
-    EXPECT_EQ(rows[0].port, int(device.port()));
-    EXPECT_EQ(rows[0].detail, QStringLiteral("cancelled; nothing was changed"));
-}
-
 } // namespace orvik::test
