@@ -16,6 +16,7 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/table_cut_cases.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
@@ -272,6 +273,60 @@ TEST_F(EnMulFrameTest, SetIsAJobThatCancelEnds)
     ASSERT_EQ(told.rows.size(), 1u);
     EXPECT_EQ(told.rows.front().kind, orvik::ExchangeFailureKind::Cancelled);
     EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the blocks"));
+}
+
+// Get's variant and three block reads each wait for their answer: one job with the progress form.
+// The unit holding back the IP output block, Cancel sends nothing more and is told once, and a job
+// that ends for another node than it began with shows nothing: no block read before the end is taken.
+TEST_F(EnMulFrameTest, GetIsAJobThatTakesItsReadsOnlyWhenDone)
+{
+    scriptDevice();
+    ASSERT_TRUE(frame.btnGetClick());
+    ASSERT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    general.outputBitrate = 40000; // what a later read would show
+    scriptDevice();
+    device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x00\x00\x00\x00", 5));
+    const auto expectNothingTaken = [&] {
+        EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+        EXPECT_TRUE(frame.fmEnParams[1]->autoCheck()->isChecked());
+        EXPECT_EQ(frame.fmEnParams[1]->ipOutPort()->text(), QStringLiteral("5000"));
+    };
+    const QByteArray ipOutRead = kEnMulHead + char(0x16);
+
+    device.clearRequests();
+    {
+        HeldSilence held(device, ipOutRead);
+        ExpectReadJobCancelled(device, [&] { EXPECT_FALSE(frame.btnGetClick()); },
+                               QStringLiteral("Reading the encoder blocks"));
+    }
+    const std::vector<QByteArray> heads{QByteArray("\x47\x0F", 2), kEnMulHead + char(0x04), kEnMulHead + char(0x15),
+                                        ipOutRead};
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), heads.size()) << "the reads up to the one held, and no more";
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        EXPECT_TRUE(sent[i].startsWith(heads[i])) << i;
+    expectNothingTaken();
+
+    // The page goes to another node while the job waits for the unit: the job ends, nothing is taken.
+    {
+        ExchangeFailureRecorder told;
+        HeldSilence held(device, ipOutRead);
+        bool moved = false;
+        const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            if (moved || !view.form || !view.form->isVisible() || !device.waitForRequests(4, 0))
+                return;
+            moved = true;
+            frame.SetDeviceIp(QStringLiteral("127.0.0.9"));
+            held.release();
+        });
+        device.clearRequests();
+        EXPECT_FALSE(frame.btnGetClick());
+        InstallDeviceJobWatcher(previous);
+        EXPECT_TRUE(moved) << "no progress form";
+        EXPECT_EQ(told.rows.size(), 1u) << "the dropped result is told once";
+        frame.SetDeviceIp(device.ip());
+        expectNothingTaken();
+    }
 }
 
 TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)
