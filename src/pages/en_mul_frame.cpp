@@ -485,23 +485,48 @@ void TfmEn_Mul::FillFromGeneralBlock(const EncGeneralBlock &block)
     chkFilterNullPkt->setChecked(block.filterNullPkt != 0);
 }
 
-void TfmEn_Mul::btnGetClick()
+bool TfmEn_Mul::btnGetClick()
 {
-    bool ok = false;
-    const unsigned variant = QueryHardwareVariant(m_deviceIp, port(), &ok);
-    if (ok && variant != HardwareVariant) {
-        HardwareVariant = std::uint16_t(variant);
+    // The variant and the three blocks each wait for their answer: one job with the progress form,
+    // whose work holds only the address. What it read is shown only once the job is Done for the node
+    // it began with; each part only from a reply that holds it whole (the controls are what Set sends).
+    struct GetReads {
+        bool variantRead = false;
+        unsigned variant = 0;
+        std::optional<EncGeneralBlock> general;
+        QByteArray generalBytes;
+        std::optional<std::array<bool, kEnChannels>> flags;
+        std::optional<IpOutBlock> ipOut;
+        QByteArray ipOutBytes;
+    };
+    const TDeviceJobResult<GetReads> read = RunDeviceJob<GetReads>(
+        this, QStringLiteral("Reading the encoder blocks"), [ip = m_deviceIp, toPort = port()](TDeviceJobState &job) {
+            GetReads got;
+            const std::vector<std::function<void()>> reads{
+                [&] { got.variant = QueryHardwareVariant(ip, toPort, &got.variantRead); },
+                [&] { got.general = ReadEncGeneralBlock(ip, toPort, &got.generalBytes); },
+                [&] { got.flags = ReadEncAutoFlags(ip, toPort); },
+                [&] { got.ipOut = ReadEncIpOutBlock(ip, toPort, &got.ipOutBytes); }};
+            const int total = int(reads.size());
+            for (int i = 0; i < total && !job.Cancelled(); ++i) {
+                job.Step(i, total);
+                reads[std::size_t(i)]();
+            }
+            return got;
+        });
+    if (!read)
+        return false; // the runner told how it ended; the page keeps what it showed
+    if (read->variantRead && read->variant != HardwareVariant) {
+        HardwareVariant = std::uint16_t(read->variant);
         for (TfmEnParams *channel : fmEnParams)
             channel->EnableMpeg4Options();
     }
-    // Each part is shown only from a reply that holds it whole: the controls are what Set sends.
-    QByteArray generalBytes;
-    if (const auto block = ReadEncGeneralBlock(m_deviceIp, port(), &generalBytes)) {
-        FillFromGeneralBlock(*block);
-        m_generalBytes = generalBytes;
+    if (read->general) {
+        FillFromGeneralBlock(*read->general);
+        m_generalBytes = read->generalBytes;
         m_generalFrom->Filled({m_deviceIp, port(), {}});
     }
-    if (const auto flags = ReadEncAutoFlags(m_deviceIp, port())) {
+    if (const auto &flags = read->flags) {
         m_autoFrom->Filled(boundNode());
         for (int i = 0; i < kEnChannels; ++i) {
             QCheckBox *box = fmEnParams[std::size_t(i)]->autoCheck();
@@ -509,10 +534,9 @@ void TfmEn_Mul::btnGetClick()
             box->setChecked((*flags)[std::size_t(i)]);
         }
     }
-    QByteArray ipOutBytes;
-    if (const auto ipOut = ReadEncIpOutBlock(m_deviceIp, port(), &ipOutBytes)) {
+    if (const auto &ipOut = read->ipOut) {
         m_ipOutFrom->Filled(boundNode());
-        m_ipOutBytes = ipOutBytes;
+        m_ipOutBytes = read->ipOutBytes;
         for (int i = 0; i < kEnChannels; ++i) {
             TfmEnParams *channel = fmEnParams[std::size_t(i)];
             const IpOutRecord &r = ipOut->records[std::size_t(i)];
@@ -527,6 +551,7 @@ void TfmEn_Mul::btnGetClick()
         m_ipOutModeRead = ipOut->mode;
         m_asiChannelRead = ipOut->asiChannel;
     }
+    return true;
 }
 
 bool TfmEn_Mul::BuildBlocks(EncGeneralBlock &general, IpOutBlock &ipOut)

@@ -66,7 +66,8 @@ public:
     bool Online() const { return m_online; }
     void ShowAlarms(const QByteArray &reply, const QString &ip);
 
-    void btnGetClick();
+    // Get: false when its job did not end Done (nothing read was taken).
+    bool btnGetClick();
     void btnSetClick();
     // The controls from a general block (the channel frames included).
     void FillFromGeneralBlock(const EncGeneralBlock &block);

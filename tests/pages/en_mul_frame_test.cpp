@@ -16,6 +16,7 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/table_cut_cases.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
@@ -272,6 +273,68 @@ TEST_F(EnMulFrameTest, SetIsAJobThatCancelEnds)
     ASSERT_EQ(told.rows.size(), 1u);
     EXPECT_EQ(told.rows.front().kind, orvik::ExchangeFailureKind::Cancelled);
     EXPECT_EQ(told.rows.front().detail, QStringLiteral("cancelled; the unit may hold part of the blocks"));
+}
+
+// Get's variant and three block reads each wait for their answer: one job with the progress form.
+// The unit holding back the IP output block, Cancel sends nothing more and is told once, and a job
+// that ends for another node than it began with shows nothing: no block read before the end is taken.
+TEST_F(EnMulFrameTest, GetIsAJobThatTakesItsReadsOnlyWhenDone)
+{
+    scriptDevice();
+    frame.btnGet->click();
+    ASSERT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+    general.outputBitrate = 40000; // what a later read would show
+    scriptDevice();
+    device.reply(kEnMulHead + char(0x15), kEnMulHead + QByteArray("\x15\x00\x00\x00\x00", 5));
+    const auto expectNothingTaken = [&] {
+        EXPECT_EQ(frame.edtbOutput_stream->text(), QStringLiteral("38.001"));
+        EXPECT_TRUE(frame.fmEnParams[1]->autoCheck()->isChecked());
+        EXPECT_EQ(frame.fmEnParams[1]->ipOutPort()->text(), QStringLiteral("5000"));
+    };
+    const QByteArray ipOutRead = kEnMulHead + char(0x16);
+    const std::vector<QByteArray> heads{QByteArray("\x47\x0F", 2), kEnMulHead + char(0x04), kEnMulHead + char(0x15),
+                                        ipOutRead};
+    // Get with the unit holding back the IP output block; once the form is up and the unit has that
+    // read, `atHeldRead` runs (given the hold, to release). What was told.
+    const auto getHeld = [&](const std::function<void(const TDeviceJobView &, HeldSilence &)> &atHeldRead) {
+        ExchangeFailureRecorder told;
+        bool seen = false;
+        {
+            HeldSilence held(device, ipOutRead);
+            const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+                if (seen || !view.form || !view.form->isVisible() || device.requestCount() < heads.size())
+                    return;
+                seen = true;
+                atHeldRead(view, held);
+            });
+            device.clearRequests();
+            frame.btnGet->click();
+            InstallDeviceJobWatcher(previous);
+        }
+        EXPECT_TRUE(seen) << "no progress form while the unit held its answer";
+        EXPECT_FALSE(device.waitForRequests(heads.size() + 1, 300)) << "nothing more after the job's end";
+        const std::vector<QByteArray> sent = device.requests();
+        EXPECT_EQ(sent.size(), heads.size()) << "the reads up to the one held, and no more";
+        for (std::size_t i = 0; i < sent.size() && i < heads.size(); ++i)
+            EXPECT_TRUE(sent[i].startsWith(heads[i])) << i;
+        expectNothingTaken();
+        return told.rows;
+    };
+
+    const std::vector<TExchangeFailure> cancelled =
+        getHeld([](const TDeviceJobView &view, HeldSilence &) { QTest::mouseClick(view.cancelButton, Qt::LeftButton); });
+    ASSERT_EQ(cancelled.size(), 1u) << "the Cancel is told once, and nothing else";
+    EXPECT_EQ(cancelled.front().kind, ExchangeFailureKind::Cancelled);
+    EXPECT_EQ(cancelled.front().detail, QStringLiteral("cancelled; nothing was changed"));
+
+    // The page goes to another node while the job waits for the unit, which then answers nothing.
+    const std::vector<TExchangeFailure> moved = getHeld([&](const TDeviceJobView &, HeldSilence &held) {
+        frame.SetDeviceIp(QStringLiteral("127.0.0.9"));
+        held.release();
+    });
+    EXPECT_EQ(moved.size(), 1u) << "the dropped result is told once";
+    frame.SetDeviceIp(device.ip());
+    expectNothingTaken();
 }
 
 TEST_F(EnMulFrameTest, ASilentOrShortDeviceChangesNoControl)

@@ -7,6 +7,7 @@
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -448,7 +449,7 @@ TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNot
     ASSERT_TRUE(page.SaveScramblerConfigFile(path, device.ip()));
     EXPECT_EQ(QFile(path).size(), 4 + 4 + 547 + 8 * (4 + 1006));
 
-    // A silent scrambler: the load is cancelled while the first record waits for its answer.
+    // The scrambler holds back its answer to the first record: the load is cancelled while it waits.
     device.clearScript();
     device.clearRequests();
     InstallDeviceJobWatcher([this](const TDeviceJobView &view) {
@@ -457,7 +458,10 @@ TEST_F(ScramblerLinkFixture, AGarbledPageCountIsBoundedAndACancelledLoadSendsNot
     });
     orvik::test::ExchangeFailureRecorder told;
     const auto boxesBefore = boxes.count();
-    EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
+    {
+        HeldSilence held(device, QByteArray("\x47\x40\x04", 3));
+        EXPECT_FALSE(page.LoadScramblerConfigFile(path, device.ip()));
+    }
     InstallDeviceJobWatcher({});
     EXPECT_EQ(boxes.count(), boxesBefore) << "the cancel is told by its row alone";
     ASSERT_EQ(told.rows.size(), 1u);

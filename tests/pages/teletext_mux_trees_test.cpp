@@ -6,6 +6,7 @@
 #include "pages/teletext_mux_page.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -623,22 +624,36 @@ TEST_F(TeletextMuxTreesTest, OutputWritersSendNothingOfAnOutputReadFromAnotherNo
 TEST_F(TeletextMuxTreesTest, TheRefreshAfterALoadIsAJobWithAStepAChannel)
 {
     device.reply(kTvStatus, tvStatusReply(2));
-    for (int c = 1; c <= 8; ++c) {
-        const QByteArray table = tvTable(0x08, c, c == 3 ? std::vector<TPrgInfo>{tvProgram(1, "One", 1)} : std::vector<TPrgInfo>{}, 2);
-        // Channel 4 comes late, so the progress form is followed while the outputs are read.
-        if (c == 4)
-            device.replyLate(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(table).front(), 200);
-        else
-            device.replyMany(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(table));
-    }
+    const auto outputTable = [](int c) {
+        return tvTable(0x08, c, c == 3 ? std::vector<TPrgInfo>{tvProgram(1, "One", 1)} : std::vector<TPrgInfo>{}, 2);
+    };
+    for (int c = 1; c <= 8; ++c)
+        if (c != 4)
+            device.replyMany(tvBytes({0x47, 0x43, 0x08, c, 0x00}), tvFragments(outputTable(c)));
+    // The unit holds channel 4's answer until the outputs' progress form was seen at a step, and its
+    // answer to the first input until that job is cancelled: neither job can end before it is seen.
+    HeldAnswer channel4(device, tvBytes({0x47, 0x43, 0x08, 4, 0x00}), {tvFragments(outputTable(4)).front()});
+    const QByteArray inputRead = tvBytes({0x47, 0x43, 0x23});
+    HeldSilence inputs(device, inputRead);
+    const auto inputsAsked = [&] {
+        for (const QByteArray &request : device.requests())
+            if (request.startsWith(inputRead))
+                return true;
+        return false;
+    };
     std::map<QString, std::set<std::pair<int, int>>> steps;
     const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (view.total == 0)
+            return; // a tick before the job's first step
         steps[view.caption].insert({view.done, view.total});
-        if (view.caption == QStringLiteral("Reading the input programs"))
-            view.cancel(); // the inputs are silent
+        if (view.caption == QStringLiteral("Reading the output programs"))
+            channel4.release();
+        if (view.caption == QStringLiteral("Reading the input programs") && inputsAsked())
+            view.cancel();
     });
     page.ReadTeletextMuxPrograms();
     InstallDeviceJobWatcher(previous);
+    inputs.release();
     DeviceWorkPool().waitForDone(kConditionWaitMs);
 
     ASSERT_EQ(steps.count(QStringLiteral("Reading the output programs")), 1u);

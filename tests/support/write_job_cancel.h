@@ -22,23 +22,24 @@
 
 namespace orvik::test {
 
-// While it lives, the unit holds its answer to requests beginning with `prefix` and then sends none:
-// until release() the request counts as being answered, so the code's wait for it lasts (however
-// short its time-out, however loaded the machine) until a Cancel ends it or the hold runs out (5 s).
-class HeldSilence
+// While it lives, the unit holds its answer to requests beginning with `prefix` and then sends
+// `answer` (none: silence): until release() the request counts as being answered, so the code's wait
+// for it lasts (however short its time-out, however loaded the machine) until a Cancel ends it, the
+// test releases it, or the hold runs out (5 s).
+class HeldAnswer
 {
 public:
-    HeldSilence(FakeDevice &device, const QByteArray &prefix)
+    HeldAnswer(FakeDevice &device, const QByteArray &prefix, std::vector<FakeDatagram> answer)
     {
-        device.onPrefix(prefix, [state = m_state](const QByteArray &) {
+        device.onPrefix(prefix, [state = m_state, answer = std::move(answer)](const QByteArray &) {
             std::unique_lock lock(state->mutex);
             state->cv.wait_for(lock, std::chrono::seconds(5), [&] { return state->released; });
-            return std::vector<FakeDatagram>{};
+            return answer;
         });
     }
-    ~HeldSilence() { release(); }
-    HeldSilence(const HeldSilence &) = delete;
-    HeldSilence &operator=(const HeldSilence &) = delete;
+    ~HeldAnswer() { release(); }
+    HeldAnswer(const HeldAnswer &) = delete;
+    HeldAnswer &operator=(const HeldAnswer &) = delete;
 
     void release()
     {
@@ -57,6 +58,13 @@ private:
         bool released = false;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A held answer that never comes.
+class HeldSilence : public HeldAnswer
+{
+public:
+    HeldSilence(FakeDevice &device, const QByteArray &prefix) : HeldAnswer(device, prefix, {}) {}
 };
 
 // PressAndCancelTheJob of a job that writes, the unit holding back its answer to the datagram

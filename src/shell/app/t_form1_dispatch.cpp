@@ -387,10 +387,9 @@ void TForm1::TreeView1Click()
                     fmMux4Out->ShowNode(ip, online);
                 if (t == 13 && fmEnMul) {
                     fmEnMul->SetDeviceIp(ip);
-                    if (online) {
-                        fmEnMul->btnGetClick();
+                    // A Get the operator cancelled reads no trees either.
+                    if (online && fmEnMul->btnGetClick())
                         fmEnMul->RefreshTrees();
-                    }
                 }
                 if (t == 12 && tabTeletextMux) {
                     tabTeletextMux->TeletextListFormat = pages::ReadTeleListFormat(ip, port);
