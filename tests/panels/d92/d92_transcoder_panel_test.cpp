@@ -482,7 +482,10 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     int calls = 0;
     int ticksAtStart = -1;
     int ticksAtEnd = -1;
+    // The search's job only (the read and the Set before it are jobs of their own).
     DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (view.caption != QStringLiteral("Search"))
+            return;
         EXPECT_EQ(view.total, kSearchSteps);
         if (++calls == 1)
             ticksAtStart = ticks;
@@ -514,7 +517,9 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     device.clearRequests();
     calls = 0;
     waits = 0;
-    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+    InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (view.caption != QStringLiteral("Search"))
+            return;
         if (++calls == 1) {
             ticksAtStart = ticks;
             panel.SetDevice(unitB.ip(), unitB.port());
