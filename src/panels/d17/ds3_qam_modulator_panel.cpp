@@ -250,7 +250,8 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
     const std::uint8_t type = typeByte();
 
     // The load is one write in turn: the QAM block, the program selection, the output program
-    // records, the PID pass-through tables. It stops at the first datagram the unit does not take,
+    // records, the PID pass-through tables, each waiting for its echo as a job with the progress form
+    // and Cancel (a Cancel sends nothing more). It stops at the first datagram the unit does not take,
     // and one row names what went and what did not (the reads between the writes are the unit's own
     // lists and are not part of it).
     QStringList went;
@@ -270,25 +271,34 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         NoteLoadEndTold();
         return false;
     };
+    // A job that did not end Done was told by its runner: the load ends there.
+    const auto jobPhase = [&](const std::optional<TWritesInTurn> &writes, const QStringList &later) {
+        if (!writes) {
+            NoteTransferCancelled();
+            return false;
+        }
+        return phase(*writes, later);
+    };
     const QString selectionName = QStringLiteral("program selection");
     const QString recordsName = QStringLiteral("output program records");
     const QString passName = QStringLiteral("PID pass-through tables");
 
-    // The block is kept and shown as the unit's only once it took it.
-    if (!phase(WriteInTurn({{QStringLiteral("QAM parameters"),
-                             [&] {
-                                 return WriteDeviceBlock(m_ipCopy, port, m_qam->requests(), file->qamBlock)
-                                        == BlockExchangeResult::Ok;
-                             },
-                             [&] {
-                                 m_qam->setKept(file->qamBlock);
-                                 m_qam->Show();
-                             }}}),
-               {selectionName, recordsName, passName}))
-        return false;
-
-    // What a Cancel leaves from here on: the QAM block went, so the unit may hold part of the file.
+    // What a Cancel leaves: from the QAM block on, the unit may hold part of the file.
     const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
+
+    // The block is kept and shown as the unit's only once it took it.
+    const QByteArray qamBlock = file->qamBlock;
+    if (!jobPhase(RunWritesInTurnJob(this, QStringLiteral("Writing the QAM parameters"), loading,
+                                     {{QStringLiteral("QAM parameters"),
+                                       [ip = m_ipCopy, port, requests = m_qam->requests(), qamBlock] {
+                                           return WriteDeviceBlock(ip, port, requests, qamBlock) == BlockExchangeResult::Ok;
+                                       },
+                                       [this, qamBlock] {
+                                           m_qam->setKept(qamBlock);
+                                           m_qam->Show();
+                                       }}}),
+                  {selectionName, recordsName, passName}))
+        return false;
 
     // The input lists, channel after channel, each waiting for its answer: one job (a Cancel reads no
     // further channel and writes nothing more).
@@ -304,7 +314,9 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         for (int i = 0; i < TPrgInfoList::kMaxPrograms; ++i)
             table[std::size_t((n - 1) * TTransmuxProfile::kOnOffRow + i)] = list.prg[std::size_t(i)].routing;
     }
-    if (!phase(WriteInTurn({{selectionName, [&] { return tabMux->WriteOnOffTable(table); }}}), {recordsName, passName}))
+    if (!jobPhase(RunWritesInTurnJob(this, QStringLiteral("Writing the program selection"), loading,
+                                     {tabMux->OnOffTableStep(selectionName, table)}),
+                  {recordsName, passName}))
         return false;
     // The unit rebuilds each output in turn, each waiting for its answer: a job whose Cancel sends
     // no further rebuild.
@@ -346,13 +358,9 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             }
             return WriteInTurn(steps);
         });
-    if (!recordsSent) {
-        // Cancelled after the selection table went out: the runner's row says the unit may hold part
-        // of the file (never that the load was done, nor that it failed).
-        NoteTransferCancelled();
-        return false;
-    }
-    if (!phase(*recordsSent, {passName}))
+    // Cancelled after the selection table went out: the runner's row says the unit may hold part of
+    // the file (never that the load was done, nor that it failed).
+    if (!jobPhase(recordsSent, {passName}))
         return false;
     for (const TPrgInfo &record : records) {
         const int channel = int(record.channel & 0xFF);
@@ -374,15 +382,13 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
                                                                       std::size_t(record.size())));
                                  }});
             TWritesInTurn writes = WriteInTurn(steps);
-            PauseThread(kDs3ReloadPauseMs);
+            // The unit settles before the tables are read again (only a load that went whole reads them).
+            if (writes.complete())
+                PauseThread(kDs3ReloadPauseMs);
             return writes;
         });
-    if (!passesSent) {
-        // As for the records: the output programs went, and part of the pass-through tables may have.
-        NoteTransferCancelled();
-        return false;
-    }
-    if (!phase(*passesSent, {}))
+    // As for the records: the output programs went, and part of the pass-through tables may have.
+    if (!jobPhase(passesSent, {}))
         return false;
     PassGetClick();
     return true;

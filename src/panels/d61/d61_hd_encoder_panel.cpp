@@ -616,8 +616,9 @@ void TfmHigh_definition_encoder::btnSetClick()
         this);
     if (!collected)
         return;
-    // In turn, each only once the one before was echoed; each value is kept as the unit's only once
-    // it went.
+    // In turn, each only once the one before was echoed, each waiting for its echo: a job with the
+    // progress form and Cancel, whose work holds only copies. Each value is kept as the unit's only
+    // once it went.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const int type = m_profile.wireType;
@@ -655,7 +656,9 @@ void TfmHigh_definition_encoder::btnSetClick()
         steps.push_back(filterStep);
         steps.push_back(gainStep);
     }
-    WriteInTurnAndTell(steps, ip, port, QStringLiteral("High Definition Encoder"));
+    RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the settings"),
+                              {ip, port, QString(), QStringLiteral("part of the settings")}, steps,
+                              QStringLiteral("High Definition Encoder"));
 }
 
 std::vector<TKeptWrite> TfmHigh_definition_encoder::keptWrites() const

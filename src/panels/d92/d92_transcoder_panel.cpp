@@ -286,19 +286,29 @@ void TfmD92::setSearchClock(std::function<qint64()> nowMs, std::function<void(in
     m_wait = std::move(wait);
 }
 
-std::optional<TfmD92::Record> TfmD92::readParams() const
+TDeviceJobResult<std::optional<TfmD92::Record>> TfmD92::readParams()
 {
-    Record record;
-    const auto transcode = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadTranscode, kD92TranscodeSize);
-    const auto params = D92Read(GetDeviceIp(), GetDevicePort(), kD92ReadParams, kD92ParamSize);
-    if (!params)
-        return std::nullopt;
-    record.params = *params;
-    // Without a whole transcoder reply the record has none: no other block stands in for it.
-    record.transcodeRead = transcode.has_value();
-    if (transcode)
-        record.transcode = *transcode;
-    return record;
+    // The transcoder settings, then the parameters, each waiting for its answer: a job whose work
+    // holds only the address.
+    return RunDeviceJob<std::optional<Record>>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) -> std::optional<Record> {
+            job.Step(0, 2);
+            const auto transcode = D92Read(ip, port, kD92ReadTranscode, kD92TranscodeSize);
+            if (job.Cancelled())
+                return std::nullopt;
+            job.Step(1, 2);
+            const auto params = D92Read(ip, port, kD92ReadParams, kD92ParamSize);
+            if (!params)
+                return std::nullopt;
+            Record record;
+            record.params = *params;
+            // Without a whole transcoder reply the record has none: no other block stands in for it.
+            record.transcodeRead = transcode.has_value();
+            if (transcode)
+                record.transcode = *transcode;
+            return record;
+        });
 }
 
 std::optional<bool> TfmD92::writeParams(const Record &record)
@@ -325,9 +335,10 @@ std::optional<bool> TfmD92::writeParams(const Record &record)
 
 void TfmD92::btnGetClick()
 {
-    const auto record = readParams();
-    if (!record)
-        return;
+    const auto job = readParams();
+    if (!job || !*job)
+        return; // cancelled (told by the runner), or the parameters did not come
+    const std::optional<Record> &record = *job;
     m_params = record->params;
     if (record->transcodeRead)
         m_transcode = record->transcode;
@@ -487,7 +498,10 @@ bool TfmD92::bumpCounter(int offset, QPushButton *button)
 {
     // Both blocks go back as this unit holds them now, with the counter stepped: without a whole
     // read of either, nothing is written and the operator is told.
-    const auto record = readParams();
+    const auto job = readParams();
+    if (!job)
+        return false; // the read's job did not end Done: its runner told it, nothing is written
+    const std::optional<Record> &record = *job;
     if (!record || !record->transcodeRead) {
         const QString what = record ? QStringLiteral("the transcoder settings") : QStringLiteral("the parameters");
         ReportExchangeFailure({GetDeviceIp(), GetDevicePort(), tabs->tabText(tabs->currentIndex()),

@@ -2,6 +2,7 @@
 
 #include "panels/base/tfm_dev.h"
 #include "panels/core/d92_blocks.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QByteArray>
 
@@ -86,9 +87,12 @@ private:
     void btnsearchClick();
     // Reads both blocks and writes them back with the counter at `offset` stepped; false, telling
     // the operator that `button` wrote nothing, when either read did not come back whole, and false
-    // when the write stopped at a block the unit did not echo.
+    // when the write stopped at a block the unit did not echo (or a job of the read or write did not
+    // end Done: its runner told it).
     bool bumpCounter(int offset, QPushButton *button);
-    std::optional<Record> readParams() const;
+    // Reads both blocks as a job: nothing when the job did not end Done (its runner told it), else
+    // the record, or nothing when the parameters did not come whole.
+    TDeviceJobResult<std::optional<Record>> readParams();
     // Writes both blocks in turn as a job: nothing when the job did not end Done (its runner told
     // it), else whether every block went (a stop is told here).
     std::optional<bool> writeParams(const Record &record);

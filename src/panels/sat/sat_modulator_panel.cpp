@@ -11,6 +11,7 @@
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstring>
+#include <memory>
 
 namespace orvik {
 
@@ -616,7 +618,7 @@ QByteArray TSatModulatorPanel::collectInputIp() const
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
-void TSatModulatorPanel::onSet()
+bool TSatModulatorPanel::onSet()
 {
     QByteArray params;
     QByteArray inputIp;
@@ -630,34 +632,48 @@ void TSatModulatorPanel::onSet()
         },
         this);
     if (!collected)
-        return;
+        return true;
 
-    // The parameters, then the input address once they were echoed; each is kept as the unit's only
-    // once it went, and only a write that went whole is read back.
+    // The parameters, then the input address once they were echoed, each waiting for its echo: a job
+    // with the progress form and Cancel, whose work holds only copies. Each is kept as the unit's only
+    // once it went, and only a write that went whole is read back (never after a Cancel).
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
+    const int type = FDevType;
+    // The parameters hold the BISS words: the job's copy is cleared once the job is over.
+    const auto secret = std::make_shared<QByteArray>(params);
+    params.fill('\0');
     TWriteSteps steps{{QStringLiteral("parameters"),
-                       [&] { return WriteDeviceBlock(ip, port, m_params->requests(), params) == BlockExchangeResult::Ok; },
-                       [&] { m_params->setKept(params); }}};
+                       [ip, port, requests = m_params->requests(), secret] {
+                           return WriteDeviceBlock(ip, port, requests, *secret) == BlockExchangeResult::Ok;
+                       },
+                       [this, secret] { m_params->setKept(*secret); }}};
     if (m_profile.dvbS2)
         steps.push_back({QStringLiteral("input address"),
-                         [&] {
-                             return WriteDeviceBlock(ip, port, satModBytes(satModRequest(FDevType, 0x37)),
+                         [ip, port, type, inputIp] {
+                             return WriteDeviceBlock(ip, port, satModBytes(satModRequest(type, 0x37)),
                                                      satModBytes(inputIp), WriteReply::EchoHeader, kSatModSideTimeoutMs)
                                     == BlockExchangeResult::Ok;
                          },
-                         [&] { m_inputIp = inputIp; }});
-    const bool whole = WriteInTurnAndTell(steps, ip, port, QStringLiteral("Parameters"));
-    params.fill('\0'); // holds the BISS words
-    if (whole)
+                         [this, inputIp] { m_inputIp = inputIp; }});
+    const TJobWrites writes{ip, port, QString(), QStringLiteral("part of the parameters")};
+    const TDeviceJobResult<TWritesInTurn> job =
+        RunWritesInTurnJob(this, QStringLiteral("Writing the parameters"), writes, steps);
+    secret->fill('\0');
+    if (!job)
+        return false;
+    TellWritesInTurn(*job, ip, port, QStringLiteral("Parameters"));
+    if (job->complete())
         btnGet->click();
+    return true;
 }
 
 void TSatModulatorPanel::onAttenuation(const char *text)
 {
     findChild<QLineEdit *>(QStringLiteral("edtRF_ATT"))->setText(QString::fromLatin1(text));
-    btnSet->click();
-    btnGet->click();
+    // Nothing is read after a Set whose job was cancelled.
+    if (onSet())
+        btnGet->click();
 }
 
 void TSatModulatorPanel::onSfnGet()

@@ -102,7 +102,9 @@ private:
     void buildSfnPage();
     void buildBissPage();
     void onGet();
-    void onSet();
+    // Writes the parameters (and the input address) as a job: false only when the job did not end
+    // Done (its runner told it), so that nothing is read after it.
+    bool onSet();
     void onAttenuation(const char *text);
     void onSymbolRateExit(QLineEdit *edit);
     void applyWordModeRule();

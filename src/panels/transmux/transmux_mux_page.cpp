@@ -330,13 +330,21 @@ bool TTransmuxMuxPage::ReadOnOffTable()
 
 bool TTransmuxMuxPage::WriteOnOffTable(const std::vector<std::uint8_t> &table)
 {
-    if (table.size() != m_onOff.size())
+    const TWriteStep step = OnOffTableStep(QString(), table);
+    if (!step.send())
         return false;
-    // The table kept is the one the unit took.
-    if (!panels::D4EWriteOnOffTable(ip(), port(), m_profile.type, table))
-        return false;
-    m_onOff = table;
+    step.went();
     return true;
+}
+
+TWriteStep TTransmuxMuxPage::OnOffTableStep(const QString &name, const std::vector<std::uint8_t> &table)
+{
+    // The table kept is the one the unit took.
+    return {name,
+            [ip = ip(), port = port(), type = m_profile.type, table, fits = table.size() == m_onOff.size()] {
+                return fits && panels::D4EWriteOnOffTable(ip, port, type, table);
+            },
+            [this, table] { m_onOff = table; }};
 }
 
 bool TTransmuxMuxPage::SetPrgOnOff(int channel, int index, bool on)

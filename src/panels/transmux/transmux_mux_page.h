@@ -2,6 +2,7 @@
 
 #include "toolbox/psi/prg_info.h"
 #include "toolbox/transport/address_getters.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
@@ -73,6 +74,9 @@ public:
     // The on/off table: the copy changes only with a reply of the table's exact size.
     bool ReadOnOffTable();
     bool WriteOnOffTable(const std::vector<std::uint8_t> &table);
+    // The table's write as a step of a write in turn (a job's): its send holds only copies, and the
+    // table is kept as the unit's once it went. A table of another size than the unit's is not sent.
+    TWriteStep OnOffTableStep(const QString &name, const std::vector<std::uint8_t> &table);
     // Reads the whole table, changes the one program's byte and writes the table back. Nothing is
     // written when the read fails or the channel or index lies outside the table.
     bool SetPrgOnOff(int channel, int index, bool on);

@@ -9,6 +9,7 @@
 #include "support/fake_selection.h"
 #include "support/job_cancel.h"
 #include "support/test_env.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/settings/shared_timeouts.h"
@@ -572,21 +573,25 @@ TEST_F(Ds3Panel, ACancelDuringTheSettingsFileSendsNothingMore)
     toldAsCancel("load: pass-through tables", "the unit may hold part of the file");
 }
 
-// A Local Load reads the input lists and has the unit rebuild each output, channel after channel and
-// each waiting for its answer: jobs with the progress form, whose Cancel sends nothing more (no
-// selection table after the input reads, no program record after the rebuilds) and is told once as a
-// cancel that may leave part of the file on the unit.
-TEST_F(Ds3Panel, ACancelOfTheLoadsInputReadsOrOutputRebuildsSendsNothingMore)
+// A Local Load writes the QAM block, reads the input lists, writes the program selection and has the
+// unit rebuild each output, each waiting for its answer: jobs in turn with the progress form, whose
+// Cancel sends nothing more (no input read after the block, no selection table after the input
+// reads, no rebuild after the selection, no program record after the rebuilds) and is told once as a
+// cancel that may leave part of the file on the unit. The unit holds its answer to the first of the
+// job's datagrams until the Cancel.
+TEST_F(Ds3Panel, ACancelOfTheLoadsWritesInputReadsOrOutputRebuildsSendsNothingMore)
 {
     const QString path = WriteDs3LoadFile(QStringLiteral("cancelled_reads.cfg"));
     ASSERT_TRUE(QFile::exists(path));
     struct Case {
         const char *job;
-        QByteArray silent; // the unit answers none of these
+        QByteArray silent; // the unit holds its answer to the first of these
         QByteArray never;  // what the load would send next
     };
     const Case cases[] = {
+        {"Writing the QAM parameters", kDs3Set, QByteArray::fromHex("475807")},
         {"Reading the input programs", QByteArray::fromHex("475807"), QByteArray::fromHex("475802")},
+        {"Writing the program selection", QByteArray::fromHex("475802"), QByteArray::fromHex("475809")},
         {"Rebuilding the outputs", QByteArray::fromHex("475809"), QByteArray::fromHex("475808")},
     };
     for (const Case &c : cases) {
@@ -596,12 +601,15 @@ TEST_F(Ds3Panel, ACancelOfTheLoadsInputReadsOrOutputRebuildsSendsNothingMore)
         device.reply(QByteArray::fromHex("475802"), QByteArray::fromHex("475802"));
         device.reply(kDs3Set, kDs3Set);
         ds3ScriptLoadAcks(device);
-        device.silence(c.silent);
         g_TransMux_Timeout = 2000;
         device.clearRequests();
         orvik::test::ExchangeFailureRecorder told;
-        const orvik::test::JobCancelled cancel = orvik::test::PressAndCancelTheJob(
-            device, [&] { EXPECT_FALSE(panel->LoadDevCfg(path)); }, QString::fromLatin1(c.job));
+        orvik::test::JobCancelled cancel;
+        {
+            orvik::test::HeldSilence held(device, c.silent);
+            cancel = orvik::test::PressAndCancelTheJob(
+                device, [&] { EXPECT_FALSE(panel->LoadDevCfg(path)); }, QString::fromLatin1(c.job));
+        }
         ASSERT_TRUE(cancel.formUp);
         EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
         EXPECT_EQ(requestsStartingWith(c.silent).size(), 1u);

@@ -2,6 +2,7 @@
 #include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/radio_group.h"
@@ -538,4 +539,20 @@ TEST_F(HdEncoderPanel, SideReadsAreAJobThatCancelEnds)
     EXPECT_TRUE(requestsStartingWith(kD61Get).empty());
     EXPECT_EQ(panel->keptGain(), -5);
     EXPECT_EQ(panel->keptTtl(), 0x40);
+}
+
+// Set writes the block, the TTL, the filter and the gain in turn, each waiting for its echo: a job
+// with the progress form. The unit silent to the TTL, Cancel sends nothing more and is told once.
+TEST_F(HdEncoderPanel, SetIsAJobThatCancelEnds)
+{
+    answerGet();
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    ASSERT_EQ(panel->keptTtl(), 0x40);
+    panel->CsedtTTL->setValue(9);
+    device.clearRequests();
+    const QByteArray ttlSet("\x47\x61\x09", 3);
+    orvik::test::ExpectWriteJobCancelled(
+        device, ttlSet, [this] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the settings"), {kD61Set, ttlSet}, QStringLiteral("part of the settings"));
+    EXPECT_EQ(panel->keptTtl(), 0x40) << "a TTL the unit did not echo is not kept as the unit's";
 }

@@ -4,6 +4,7 @@
 #include "panels/sat/biss_program_page.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "shell/core/byte_compare.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -331,6 +332,25 @@ TEST_F(D76Panel, AttenuationArrowsSetThenGet)
         // Set reads again, then the arrow reads once more.
         EXPECT_EQ(requestsStartingWith(kD76Get).size(), 2u);
         EXPECT_EQ(device.requests().front().left(3), kD76Set);
+    }
+}
+
+// Set writes the parameters and then the input address, each waiting for its echo: a job with the
+// progress form. The unit silent to the input address, Cancel sends nothing more (no read-back, nor
+// the arrow's Get after its Set) and is told once.
+TEST_F(D76Panel, SetIsAJobThatCancelEnds)
+{
+    const std::pair<const char *, QAbstractButton *> presses[] = {
+        {"Set", panel->btnSet}, {"Set of the second page", panel->Button2}, {"attenuation arrow", panel->sbtnRF_ATTUp}};
+    for (const auto &[name, button] : presses) {
+        SCOPED_TRACE(name);
+        device.clearScript();
+        answerAll(3);
+        QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+        device.clearRequests();
+        orvik::test::ExpectWriteJobCancelled(
+            device, kD76IpSet, [button] { QTest::mouseClick(button, Qt::LeftButton); },
+            QStringLiteral("Writing the parameters"), {kD76Set, kD76IpSet}, QStringLiteral("part of the parameters"));
     }
 }
 

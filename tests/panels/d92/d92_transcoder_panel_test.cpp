@@ -482,7 +482,10 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     int calls = 0;
     int ticksAtStart = -1;
     int ticksAtEnd = -1;
+    // The search's job only (the read and the Set before it are jobs of their own).
     DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (view.caption != QStringLiteral("Search"))
+            return;
         EXPECT_EQ(view.total, kSearchSteps);
         if (++calls == 1)
             ticksAtStart = ticks;
@@ -514,7 +517,9 @@ TEST_F(D92Panel, SearchIsAJobOnTheUnitItBeganOn)
     device.clearRequests();
     calls = 0;
     waits = 0;
-    InstallDeviceJobWatcher([&](const TDeviceJobView &) {
+    InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+        if (view.caption != QStringLiteral("Search"))
+            return;
         if (++calls == 1) {
             ticksAtStart = ticks;
             panel.SetDevice(unitB.ip(), unitB.port());
@@ -594,5 +599,36 @@ TEST_F(D92Panel, WritesAreJobsThatCancelEnds)
         orvik::test::ExpectWriteJobCancelled(
             device, kD92Set19, [&] { QTest::mouseClick(c.button, Qt::LeftButton); }, QStringLiteral("Writing the parameters"),
             c.sent, QStringLiteral("part of the parameters"));
+    }
+}
+
+// Get, Reset and Search read the transcoder settings and then the parameters, each waiting for its
+// answer: a job with the progress form. The unit holding its answer to the transcoder settings,
+// Cancel reads nothing more and writes nothing (no counter stepped, no search), the panel keeps what
+// it showed and the Cancel is told once.
+TEST_F(D92Panel, ReadsAreAJobThatCancelEnds)
+{
+    const std::pair<const char *, QPushButton *> presses[] = {
+        {"Get", panel.btnGet}, {"Reset", panel.btnreset}, {"Search", panel.btnsearch}};
+    for (const auto &[name, button] : presses) {
+        SCOPED_TRACE(name);
+        device.clearScript();
+        Get();
+        orvik::test::ExchangeFailureRecorder told;
+        orvik::test::JobCancelled cancel;
+        {
+            orvik::test::HeldSilence held(device, kD92Get18);
+            cancel = orvik::test::PressAndCancelTheJob(
+                device, [button] { QTest::mouseClick(button, Qt::LeftButton); }, QStringLiteral("Reading the parameters"));
+        }
+        EXPECT_TRUE(cancel.formUp);
+        EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        const std::vector<QByteArray> sent = device.requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent[0].startsWith(kD92Get18));
+        ASSERT_EQ(told.rows.size(), 1u) << "the Cancel is told once, and nothing else";
+        EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows[0].detail, QStringLiteral("cancelled; nothing was changed"));
+        EXPECT_EQ(text("edtsrc_port"), QStringLiteral("1234"));
     }
 }
