@@ -23,15 +23,20 @@ namespace orvik::test {
 
 // While it lives, presses Cancel on a device job's progress form as soon as the form shows (the
 // first job of `caption`, or the first job at all) and notes how many datagrams `device` had been
-// sent by then and the job's caption. `atCancel` runs just before the press.
+// sent by then and the job's caption. With `ready`, the press waits for a tick of the form at which
+// it holds (the unit holds its answer to the datagram the test waits at), so a slow machine cannot
+// press before the job got there. `atCancel` runs just before the press.
 class CancelJobOnceFormShows
 {
 public:
     explicit CancelJobOnceFormShows(const FakeDevice &device, QString onlyCaption = {},
-                                    std::function<void()> atCancel = {})
+                                    std::function<void()> atCancel = {}, std::function<bool()> ready = {})
         : m_previous(InstallDeviceJobWatcher(
-              [this, &device, only = std::move(onlyCaption), atCancel = std::move(atCancel)](const TDeviceJobView &view) {
+              [this, &device, only = std::move(onlyCaption), atCancel = std::move(atCancel),
+               ready = std::move(ready)](const TDeviceJobView &view) {
                   if (formUp || !view.form || !view.form->isVisible() || (!only.isEmpty() && view.caption != only))
+                      return;
+                  if (ready && !ready())
                       return;
                   formUp = true;
                   caption = view.caption;
@@ -62,9 +67,9 @@ struct JobCancelled
 
 // Runs `press` (the click that starts the job) with Cancel pressed once the job's form shows.
 inline JobCancelled PressAndCancelTheJob(const FakeDevice &device, const std::function<void()> &press,
-                                         const QString &caption = {})
+                                         const QString &caption = {}, std::function<bool()> ready = {})
 {
-    CancelJobOnceFormShows cancel(device, caption);
+    CancelJobOnceFormShows cancel(device, caption, {}, std::move(ready));
     press();
     return {cancel.formUp, cancel.sentAtCancel};
 }
@@ -73,10 +78,10 @@ inline JobCancelled PressAndCancelTheJob(const FakeDevice &device, const std::fu
 // unit after the Cancel (waited for a moment) and the Cancel was told once, as one that changed
 // nothing, and nothing else was told. What the unit had received when Cancel was pressed.
 inline std::size_t ExpectReadJobCancelled(const FakeDevice &device, const std::function<void()> &press,
-                                          const QString &caption = {})
+                                          const QString &caption = {}, std::function<bool()> ready = {})
 {
     ExchangeFailureRecorder told;
-    const JobCancelled cancel = PressAndCancelTheJob(device, press, caption);
+    const JobCancelled cancel = PressAndCancelTheJob(device, press, caption, std::move(ready));
     EXPECT_TRUE(cancel.formUp) << "no progress form";
     EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
     EXPECT_EQ(told.rows.size(), 1u) << "the Cancel is told once, and nothing else";

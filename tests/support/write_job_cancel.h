@@ -32,6 +32,7 @@ public:
     {
         device.onPrefix(prefix, [state = m_state](const QByteArray &) {
             std::unique_lock lock(state->mutex);
+            state->holding = true;
             state->cv.wait_for(lock, std::chrono::seconds(5), [&] { return state->released; });
             return std::vector<FakeDatagram>{};
         });
@@ -39,6 +40,13 @@ public:
     ~HeldSilence() { release(); }
     HeldSilence(const HeldSilence &) = delete;
     HeldSilence &operator=(const HeldSilence &) = delete;
+
+    // Whether the unit got such a request and holds its answer now.
+    bool holding() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->holding && !m_state->released;
+    }
 
     void release()
     {
@@ -55,6 +63,7 @@ private:
         std::mutex mutex;
         std::condition_variable cv;
         bool released = false;
+        bool holding = false;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
@@ -63,7 +72,8 @@ private:
 // beginning with `silentTo`: the job's progress form came up, the unit had received `sentBefore` (the
 // heads of the datagrams, in order, up to the one not answered) when Cancel was pressed, nothing more
 // reached it afterwards (waited for a moment), and the Cancel was told once, naming the unit's
-// address and saying it may hold `mayHold`, and nothing else was told.
+// address and saying it may hold `mayHold`, and nothing else was told. Cancel is pressed only once the
+// unit holds that answer.
 inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silentTo, const std::function<void()> &press,
                                     const QString &caption, const std::vector<QByteArray> &sentBefore,
                                     const QString &mayHold)
@@ -72,7 +82,7 @@ inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silent
     JobCancelled cancel;
     {
         HeldSilence held(device, silentTo);
-        cancel = PressAndCancelTheJob(device, press, caption);
+        cancel = PressAndCancelTheJob(device, press, caption, [&held] { return held.holding(); });
     }
     EXPECT_TRUE(cancel.formUp) << "no progress form of " << caption.toStdString();
     EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";

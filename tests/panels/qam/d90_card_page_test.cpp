@@ -366,7 +366,7 @@ TEST_F(D90CaTree, RefreshIsAJobThatCancelEnds)
     device.clearRequests();
     {
         test::HeldSilence held(device, d90Test({0x47, 0x90, 0x14}));
-        test::ExpectReadJobCancelled(device, [&] { card->btnRefreash->click(); });
+        test::ExpectReadJobCancelled(device, [&] { card->btnRefreash->click(); }, {}, [&held] { return held.holding(); });
     }
     EXPECT_EQ(device.requestCount(), 3u) << "output entries, program count, the record held";
     EXPECT_EQ(texts(), before);

@@ -242,7 +242,8 @@ TEST_F(QamLargeOutputPart, GetAndSetAreJobsThatCancelEnds)
     device.clearRequests();
     {
         test::HeldSilence held(device, QamLargeHeader(0x4A, 0x01, 1, 2));
-        test::ExpectReadJobCancelled(device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); });
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
     }
     EXPECT_EQ(device.requestCount(), 2u) << "part 3 is not asked";
     EXPECT_EQ(current(0, "cbCons"), QStringLiteral("256QAM")) << "part 1's block is not taken";

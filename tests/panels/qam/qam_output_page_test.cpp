@@ -246,7 +246,8 @@ TEST_F(QamOutputPage, GetAndSetAreJobsThatCancelEnds)
     device.reply(get1, get1 + QamWords({2, 5057, 474000, 8000, 2, 1, 2, 0, 1, 2, 32, 0, 1, 4, 0}));
     {
         test::HeldSilence held(device, QamOutHeader(0x91, 0x01, 2, 2));
-        test::ExpectReadJobCancelled(device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); });
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
     }
     EXPECT_EQ(device.requestCount(), 2u) << "part 3 is not asked";
     EXPECT_EQ(text(0, "edtsymbol_rate"), rate) << "part 1's block is not taken";

@@ -191,7 +191,8 @@ TEST_F(QamV2OutputPage, GetAndSetAreJobsThatCancelEnds)
     device.clearRequests();
     {
         test::HeldSilence held(device, QamV2Header(0x3A, card_, 2));
-        test::ExpectReadJobCancelled(device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); });
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
     }
     const std::vector<QByteArray> got = device.requests();
     ASSERT_EQ(got.size(), 3u);
