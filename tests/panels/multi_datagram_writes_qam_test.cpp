@@ -11,6 +11,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/qam_v2_output_page.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 
 #include <QtTest/QTest>
@@ -296,11 +297,17 @@ TEST(QamMultiDatagramWriteJob, ASilentDatagramIsAJobThatCancelEnds)
         const std::unique_ptr<QWidget> page = c.make(device);
         page->show();
         QTest::mouseClick(c.getButton(page.get()), Qt::LeftButton);
-        device.silence(c.writes[std::size_t(c.failAt)]);
         device.clearRequests();
         ReportRecorder reports;
-        const JobCancelled seen =
-            PressAndCancelTheJob(device, [&] { QTest::mouseClick(c.setButton(page.get()), Qt::LeftButton); });
+        JobCancelled seen;
+        {
+            // Cancel only once the unit holds its answer to the datagram that fails: a loaded
+            // machine may show the form before the write got there.
+            HeldSilence held(device, c.writes[std::size_t(c.failAt)]);
+            seen = PressAndCancelTheJob(
+                device, [&] { QTest::mouseClick(c.setButton(page.get()), Qt::LeftButton); }, {},
+                [&held] { return held.holding(); });
+        }
         ASSERT_TRUE(seen.formUp) << "no progress form";
         EXPECT_FALSE(device.waitForRequests(seen.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
         std::vector<QByteArray> sent;

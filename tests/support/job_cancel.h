@@ -24,15 +24,20 @@ namespace orvik::test {
 
 // While it lives, presses Cancel on a device job's progress form as soon as the form shows (the
 // first job of `caption`, or the first job at all) and notes how many datagrams `device` had been
-// sent by then and the job's caption. `atCancel` runs just before the press.
+// sent by then and the job's caption. With `ready`, the press waits for a tick of the form at which
+// it holds (the unit holds its answer to the datagram the test waits at), so a slow machine cannot
+// press before the job got there. `atCancel` runs just before the press.
 class CancelJobOnceFormShows
 {
 public:
     explicit CancelJobOnceFormShows(const FakeDevice &device, QString onlyCaption = {},
-                                    std::function<void()> atCancel = {})
+                                    std::function<void()> atCancel = {}, std::function<bool()> ready = {})
         : m_previous(InstallDeviceJobWatcher(
-              [this, &device, only = std::move(onlyCaption), atCancel = std::move(atCancel)](const TDeviceJobView &view) {
+              [this, &device, only = std::move(onlyCaption), atCancel = std::move(atCancel),
+               ready = std::move(ready)](const TDeviceJobView &view) {
                   if (formUp || !view.form || !view.form->isVisible() || (!only.isEmpty() && view.caption != only))
+                      return;
+                  if (ready && !ready())
                       return;
                   formUp = true;
                   caption = view.caption;
@@ -63,9 +68,9 @@ struct JobCancelled
 
 // Runs `press` (the click that starts the job) with Cancel pressed once the job's form shows.
 inline JobCancelled PressAndCancelTheJob(const FakeDevice &device, const std::function<void()> &press,
-                                         const QString &caption = {})
+                                         const QString &caption = {}, std::function<bool()> ready = {})
 {
-    CancelJobOnceFormShows cancel(device, caption);
+    CancelJobOnceFormShows cancel(device, caption, {}, std::move(ready));
     press();
     return {cancel.formUp, cancel.sentAtCancel};
 }
@@ -96,10 +101,10 @@ inline QString ReadJobCancelText()
 // PressAndCancelTheJob of a job that only reads, with ExpectCancelToldOnce's checks, told as one
 // that changed nothing. What the unit had received when Cancel was pressed.
 inline std::size_t ExpectReadJobCancelled(const FakeDevice &device, const std::function<void()> &press,
-                                          const QString &caption = {})
+                                          const QString &caption = {}, std::function<bool()> ready = {})
 {
     ExchangeFailureRecorder told;
-    const JobCancelled cancel = PressAndCancelTheJob(device, press, caption);
+    const JobCancelled cancel = PressAndCancelTheJob(device, press, caption, std::move(ready));
     ExpectCancelToldOnce(cancel, device, told.rows, ReadJobCancelText());
     return cancel.sentAtCancel;
 }

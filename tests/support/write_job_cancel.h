@@ -33,6 +33,7 @@ public:
     {
         device.onPrefix(prefix, [state = m_state, answer = std::move(answer)](const QByteArray &) {
             std::unique_lock lock(state->mutex);
+            state->holding = true;
             state->cv.wait_for(lock, std::chrono::seconds(5), [&] { return state->released; });
             return answer;
         });
@@ -40,6 +41,13 @@ public:
     ~HeldAnswer() { release(); }
     HeldAnswer(const HeldAnswer &) = delete;
     HeldAnswer &operator=(const HeldAnswer &) = delete;
+
+    // Whether the unit got such a request and holds its answer now.
+    bool holding() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->holding && !m_state->released;
+    }
 
     void release()
     {
@@ -56,6 +64,7 @@ private:
         std::mutex mutex;
         std::condition_variable cv;
         bool released = false;
+        bool holding = false;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
@@ -70,7 +79,8 @@ public:
 // PressAndCancelTheJob of a job that writes, the unit holding back its answer to the datagram
 // beginning with `silentTo`: the unit had received `sentBefore` (the heads of the datagrams, in
 // order, up to the one not answered) when Cancel was pressed, and ExpectCancelToldOnce's checks hold,
-// the Cancel saying the unit may hold `mayHold`.
+// the Cancel saying the unit may hold `mayHold`. Cancel is pressed only once the unit holds that
+// answer.
 inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silentTo, const std::function<void()> &press,
                                     const QString &caption, const std::vector<QByteArray> &sentBefore,
                                     const QString &mayHold)
@@ -79,7 +89,7 @@ inline void ExpectWriteJobCancelled(FakeDevice &device, const QByteArray &silent
     JobCancelled cancel;
     {
         HeldSilence held(device, silentTo);
-        cancel = PressAndCancelTheJob(device, press, caption);
+        cancel = PressAndCancelTheJob(device, press, caption, [&held] { return held.holding(); });
     }
     ExpectCancelToldOnce(cancel, device, told.rows, QStringLiteral("cancelled; the unit may hold ") + mayHold);
     const std::vector<QByteArray> sent = device.requests();

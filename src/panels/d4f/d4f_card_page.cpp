@@ -32,6 +32,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -236,14 +237,25 @@ void TfmD4FParam::SetupPage()
     TQamCardPage::SetupPage();
     // The output parts' lists follow the output mode of the status record: a Get of the parts
     // reads it first while they have none from the bound unit.
-    outputPage()->ReadOutputMode = [this] {
+    // The read runs in the Get's job on copies; the record is taken once the job is Done.
+    outputPage()->OutputModeRead = [this]() -> TQamOutputPage::TOutputModeRead {
         if (!address().isSet())
-            return;
-        if (const std::optional<D4FStatusRecord> record = d4fReadStatus(address().ip(), address().port())) {
-            if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
-                m_statusRead = std::pair{*record, *unit};
-            outputPage()->SetOutputMode(panels::D4FVariantOf(panels::D4FVariantWords(*record)).model);
-        }
+            return {};
+        return {[ip = address().ip(), port = address().port()]() -> std::optional<QByteArray> {
+                    const std::optional<D4FStatusRecord> record = d4fReadStatus(ip, port);
+                    if (!record)
+                        return std::nullopt;
+                    return QByteArray(reinterpret_cast<const char *>(record->data()), qsizetype(record->size()));
+                },
+                [this](const QByteArray &bytes) {
+                    D4FStatusRecord record{};
+                    if (bytes.size() != qsizetype(record.size()))
+                        return;
+                    std::memcpy(record.data(), bytes.constData(), record.size());
+                    if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
+                        m_statusRead = std::pair{record, *unit};
+                    outputPage()->SetOutputMode(panels::D4FVariantOf(panels::D4FVariantWords(record)).model);
+                }};
     };
     v2OutputPage->InitPage();
     for (TfmOut4Qam *frame : fmOut4Qam)

@@ -13,6 +13,7 @@
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/widgets/image_tree_item.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -86,6 +87,78 @@ template <typename Word> Word d90HostWord(const std::array<std::uint8_t, TMuxPrg
     Word w{};
     std::memcpy(&w, record.data() + at, sizeof w);
     return w;
+}
+
+} // namespace
+
+// What the CA tree read of one output gave: the output's entries, then each program's record and
+// entries, and each of its streams' entries. Read in a job on copies; shown once it is Done.
+struct TD90CaStream
+{
+    std::uint32_t pid = 0;
+    std::uint32_t type = 0;
+    std::vector<panels::TCaPidEntry> entries;
+};
+
+struct TD90CaProgram
+{
+    std::array<std::uint8_t, TMuxPrgRecord::kSize> record{};
+    std::uint32_t program = 0;
+    std::vector<panels::TCaPidEntry> entries;
+    std::vector<TD90CaStream> streams;
+};
+
+struct TD90CaTree
+{
+    std::vector<panels::TCaPidEntry> output;
+    std::vector<TD90CaProgram> programs;
+};
+
+namespace {
+
+// The CA entries of one level; none when the unit gave no whole answer.
+std::vector<panels::TCaPidEntry> d90ReadCaEntries(const QString &ip, int port, int out, CaLevel level,
+                                                  std::uint32_t program, std::uint32_t streamPid, int capacity)
+{
+    const QByteArray request = panels::CaReadRequest(kD90Type, level, out, program, streamPid);
+    QByteArray payload(4 + capacity * panels::TCaPidEntry::kSize, '\0');
+    auto bytes = std::span(reinterpret_cast<std::uint8_t *>(payload.data()), std::size_t(payload.size()));
+    int carried = 0;
+    if (!QueryPayloadEcho(ip, port, d90Bytes(request), bytes, 100, &carried))
+        return {};
+    return panels::DecodeCaEntries(d90Bytes(payload).first(std::size_t(std::max(carried, 0))), capacity);
+}
+
+// The whole tree of output `out`, a step a program; a Cancel ends the reads at once.
+TD90CaTree d90ReadCaTree(TDeviceJobState &job, const QString &ip, int port, int out)
+{
+    TD90CaTree tree;
+    tree.output = d90ReadCaEntries(ip, port, out, CaLevel::Output, 0, 0, panels::kCaOutputEntries);
+    const int programs = job.Cancelled() ? 0 : panels::D90GetOutPrgCount(ip, port, 1, out).value_or(0);
+    for (int j = 0; j < programs && !job.Cancelled(); ++j) {
+        job.Step(j, programs);
+        TD90CaProgram program;
+        // A record that did not come whole ends the list: no node carries a program number the
+        // device did not give.
+        if (!panels::D90GetOutPrgInfo(ip, port, program.record, 1, out, j))
+            break;
+        // The read leaves the record's words in host order; the program number is the 16-bit word at 10.
+        program.program = d90HostWord<std::uint16_t>(program.record, 10);
+        program.entries =
+            d90ReadCaEntries(ip, port, out, CaLevel::Program, program.program, 0, panels::kCaProgramEntries);
+        const std::uint32_t count = d90HostWord<std::uint32_t>(program.record, 84);
+        const int streams = count > std::uint32_t(TMuxPrgRecord::kMaxStreams) ? TMuxPrgRecord::kMaxStreams : int(count);
+        for (int k = 0; k < streams && !job.Cancelled(); ++k) {
+            TD90CaStream stream;
+            stream.pid = d90HostWord<std::uint32_t>(program.record, TMuxPrgRecord::kStreamsOffset + 8 * k);
+            stream.type = d90HostWord<std::uint32_t>(program.record, TMuxPrgRecord::kStreamsOffset + 8 * k + 4);
+            stream.entries = d90ReadCaEntries(ip, port, out, CaLevel::Stream, program.program, stream.pid,
+                                              panels::kCaProgramEntries);
+            program.streams.push_back(std::move(stream));
+        }
+        tree.programs.push_back(std::move(program));
+    }
+    return tree;
 }
 
 } // namespace
@@ -358,6 +431,26 @@ int TfmD90CardPage::selectedOutput() const
 
 void TfmD90CardPage::btnRefreashClick()
 {
+    if (!address().isSet()) {
+        tvCa->clear();
+        m_caTree->Clear();
+        new QTreeWidgetItem(tvCa, QStringList{QStringLiteral("CA")});
+        return;
+    }
+    // A read per level, program and stream, each waiting for its answer: one job whose work holds
+    // only the address and the output. The tree is replaced only once the job is Done for this
+    // unit; a Cancel leaves it as it was.
+    const int out = selectedOutput();
+    const TDeviceJobResult<TD90CaTree> read = RunDeviceJob<TD90CaTree>(
+        this, QStringLiteral("Reading the CA tree"),
+        [ip = address().ip(), port = address().port(), out](TDeviceJobState &job) { return d90ReadCaTree(job, ip, port, out); });
+    if (!read)
+        return;
+    showCaTree(*read, out);
+}
+
+void TfmD90CardPage::showCaTree(const TD90CaTree &read, int out)
+{
     int remembered = 0;
     if (QTreeWidgetItem *selected = tvCa->currentItem())
         d90Walk(tvCa, [&](QTreeWidgetItem *item, int index) {
@@ -369,21 +462,6 @@ void TfmD90CardPage::btnRefreashClick()
     tvCa->clear();
     m_caTree->Clear();
     auto *root = new QTreeWidgetItem(tvCa, QStringList{QStringLiteral("CA")});
-    if (!address().isSet())
-        return;
-    const QString ip = address().ip();
-    const int port = address().port();
-    const int out = selectedOutput();
-
-    auto readEntries = [&](CaLevel level, std::uint32_t program, std::uint32_t streamPid, int capacity) {
-        const QByteArray request = panels::CaReadRequest(kD90Type, level, out, program, streamPid);
-        QByteArray payload(4 + capacity * panels::TCaPidEntry::kSize, '\0');
-        auto bytes = std::span(reinterpret_cast<std::uint8_t *>(payload.data()), std::size_t(payload.size()));
-        int carried = 0;
-        if (!QueryPayloadEcho(ip, port, d90Bytes(request), bytes, 100, &carried))
-            return std::vector<panels::TCaPidEntry>{};
-        return panels::DecodeCaEntries(d90Bytes(payload).first(std::size_t(std::max(carried, 0))), capacity);
-    };
     auto addEntries = [&](QTreeWidgetItem *parent, const std::vector<panels::TCaPidEntry> &entries, CaLevel level,
                           std::uint32_t program, std::uint32_t streamPid) {
         for (const panels::TCaPidEntry &e : entries) {
@@ -395,39 +473,23 @@ void TfmD90CardPage::btnRefreashClick()
         }
     };
 
-    addEntries(root, readEntries(CaLevel::Output, 0, 0, panels::kCaOutputEntries), CaLevel::Output, 0, 0);
-    const int programs = panels::D90GetOutPrgCount(ip, port, 1, out).value_or(0);
-    for (int j = 0; j < programs; ++j) {
-        std::array<std::uint8_t, TMuxPrgRecord::kSize> record{};
-        // A record that did not come whole ends the list: no node carries a program number the
-        // device did not give.
-        if (!panels::D90GetOutPrgInfo(ip, port, record, 1, out, j))
-            break;
-        // The read leaves the record's words in host order; the program number is the 16-bit word at 10.
-        const std::uint32_t program = d90HostWord<std::uint16_t>(record, 10);
-        const QByteArrayView name(reinterpret_cast<const char *>(record.data() + 20),
-                                  qsizetype(::strnlen(reinterpret_cast<const char *>(record.data() + 20), 32)));
+    addEntries(root, read.output, CaLevel::Output, 0, 0);
+    for (const TD90CaProgram &program : read.programs) {
+        const QByteArrayView name(reinterpret_cast<const char *>(program.record.data() + 20),
+                                  qsizetype(::strnlen(reinterpret_cast<const char *>(program.record.data() + 20), 32)));
         auto *programNode = new QTreeWidgetItem(root, QStringList{DecodeDeviceText(name)});
-        addEntries(programNode, readEntries(CaLevel::Program, program, 0, panels::kCaProgramEntries), CaLevel::Program,
-                   program, 0);
-        const std::uint32_t count = d90HostWord<std::uint32_t>(record, 84);
-        const int streams = count > std::uint32_t(TMuxPrgRecord::kMaxStreams) ? TMuxPrgRecord::kMaxStreams
-                                                                                      : int(count);
-        for (int k = 0; k < streams; ++k) {
-            const std::uint32_t pid = d90HostWord<std::uint32_t>(record, TMuxPrgRecord::kStreamsOffset + 8 * k);
-            const std::uint32_t type =
-                d90HostWord<std::uint32_t>(record, TMuxPrgRecord::kStreamsOffset + 8 * k + 4);
+        addEntries(programNode, program.entries, CaLevel::Program, program.program, 0);
+        for (const TD90CaStream &stream : program.streams) {
             auto *streamNode = new QTreeWidgetItem(
                 programNode, QStringList{QStringLiteral("%1,Stream PID:%2")
-                                             .arg(StreamTypeName(int(type)),
-                                                  QString::number(pid, 16).toUpper().rightJustified(4, QLatin1Char('0')))});
-            addEntries(streamNode, readEntries(CaLevel::Stream, program, pid, panels::kCaProgramEntries),
-                       CaLevel::Stream, program, pid);
+                                             .arg(StreamTypeName(int(stream.type)),
+                                                  QString::number(stream.pid, 16).toUpper().rightJustified(4, QLatin1Char('0')))});
+            addEntries(streamNode, stream.entries, CaLevel::Stream, program.program, stream.pid);
         }
     }
     tvCa->expandAll();
-    // Every entry node holds what this unit gave for this output.
-    m_caTree->Filled(boundUnit(outputPart()));
+    // Every entry node holds what this unit gave for the output it was read for.
+    m_caTree->Filled(boundUnit("output " + QByteArray::number(out)));
     QTreeWidgetItem *again = root;
     d90Walk(tvCa, [&](QTreeWidgetItem *item, int index) {
         if (index != remembered)

@@ -18,6 +18,7 @@ namespace orvik {
 class TBlockBinding;
 class TIPEdit;
 class TKeptItem;
+struct TD90CaTree;
 struct TUnitPart;
 
 // The card page of type 0x90: the common card page with the device's data-share setting on its
@@ -41,6 +42,7 @@ public:
 
     // CA tree: rebuilt for the chosen output; the node at the same position is selected again.
     void btnRefreashClick();
+    void showCaTree(const TD90CaTree &read, int out);
     // Enables "Modify" exactly when the selected node carries a CA entry.
     void PrepareCaMenu();
     void muiModifyClick();

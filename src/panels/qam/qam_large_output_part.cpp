@@ -437,7 +437,31 @@ void TQamLargeOutputPart::constellationChanged()
 
 BlockExchangeResult TQamLargeOutputPart::Get()
 {
-    return m_binding ? m_binding->Get() : BlockExchangeResult::NotSent;
+    return TakeRead(Reader()());
+}
+
+std::function<TQamPartRead()> TQamLargeOutputPart::Reader() const
+{
+    if (!m_address.isSet())
+        return [] { return TQamPartRead{}; };
+    return [ip = m_address.ip(), port = m_address.port(), requests = m_binding->requests(),
+            size = m_binding->layout().size, v2 = m_profile.v2] {
+        TQamPartRead read;
+        read.block = QByteArray(size, '\0');
+        read.result = ReadDeviceBlock(ip, port, requests, read.block);
+        // The second design reads the variant again after every block that came.
+        if (read.result == BlockExchangeResult::Ok && v2)
+            read.variant = QueryQamPartVariant(ip, port, false);
+        return read;
+    };
+}
+
+BlockExchangeResult TQamLargeOutputPart::TakeRead(const TQamPartRead &read)
+{
+    m_readVariant = read.variant;
+    const BlockExchangeResult result = m_binding->TakeRead(read.result, read.block);
+    m_readVariant.reset();
+    return result;
 }
 
 void TQamLargeOutputPart::afterShow(const QByteArray &block)
@@ -448,12 +472,12 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
     // The not-read state (a binding forgotten): the gain edits show no value either.
     const bool read = m_binding->writable();
     if (m_profile.v2) {
-        // Every Get reads the variant again; an unanswered read keeps the last one read from this unit.
-        if (read)
-            if (const auto variant = QueryQamPartVariant(m_address.ip(), m_address.port(), false)) {
-                m_variant = *variant;
-                m_variantRead->Filled(boundUnit());
-            }
+        // Every Get reads the variant again (Reader); an unanswered read keeps the last one read from
+        // this unit.
+        if (read && m_readVariant) {
+            m_variant = *m_readVariant;
+            m_variantRead->Filled(boundUnit());
+        }
         ApplyVariantLists();
     } else if (m_profile.variantListsOnGet) {
         ApplyVariantLists();
@@ -534,21 +558,31 @@ void TQamLargeOutputPart::ShowGainTexts(const TQamLargePartSet &set)
             m_gains[g]->setText(set.gainTexts[g]);
 }
 
-bool TQamLargeOutputPart::Send(const QByteArray &block)
+std::function<bool()> TQamLargeOutputPart::Sender(const QByteArray &block,
+                                                  std::shared_ptr<std::optional<TQamPartRead>> back) const
 {
-    if (!panels::SendQamPartBlock(m_address.ip(), m_address.port(), m_binding->requests(), block))
-        return false;
+    std::function<TQamPartRead()> readBack;
+    if (m_profile.readBack)
+        readBack = Reader();
+    return [ip = m_address.ip(), port = m_address.port(), requests = m_binding->requests(), block,
+            back = std::move(back), readBack = std::move(readBack)] {
+        if (!panels::SendQamPartBlock(ip, port, requests, block))
+            return false;
+        // The unit echoed the block; the part shows what the unit holds only as it reads it back.
+        if (readBack)
+            *back = readBack();
+        return true;
+    };
+}
+
+void TQamLargeOutputPart::TakeWritten(const QByteArray &block, const std::optional<TQamPartRead> &back)
+{
     m_binding->setKept(block);
-    // The unit echoed the block; the part shows what the unit holds only as it reads it back. A
-    // read-back that fails (told, naming the block) leaves the part unread: it shows nothing the unit
-    // did not give, and the next Set asks for a Get first. A read dropped because the part was bound
-    // elsewhere meanwhile leaves that binding alone.
-    if (m_profile.readBack) {
-        const BlockExchangeResult back = Get();
-        if (back != BlockExchangeResult::Ok && back != BlockExchangeResult::NotSent)
-            m_binding->Forget();
-    }
-    return true;
+    if (!back)
+        return;
+    const BlockExchangeResult result = TakeRead(*back);
+    if (result != BlockExchangeResult::Ok && result != BlockExchangeResult::NotSent)
+        m_binding->Forget();
 }
 
 void TQamLargeOutputPart::ShowStatus(int channel, std::span<const std::uint8_t> record)

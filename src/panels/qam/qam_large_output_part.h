@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -73,6 +75,15 @@ struct TQamLargePartSet
     std::array<QString, 5> gainTexts; // channels 1 to 4, then all channels
 };
 
+// One part's read in a device job, made on copies: the result and the block, and for the second
+// design the variant read after a block that came.
+struct TQamPartRead
+{
+    BlockExchangeResult result = BlockExchangeResult::NotSent;
+    QByteArray block;
+    std::optional<unsigned> variant;
+};
+
 // The large QAM output part: four RF channels sharing constellation, symbol rate, start frequency,
 // bandwidth and roll-off (or, on devices with J.83 annexes, the annex), with a switch and a typed
 // gain per channel and one for all four, snapped to the level tables. Read with 'G' T 0x01 card part,
@@ -97,15 +108,27 @@ public:
     // Lists and visible pair for the stored variant and the selected roll-off.
     void ApplyVariantLists();
 
+    // Reads the block on the window's thread: Reader's read, then TakeRead.
     BlockExchangeResult Get();
+    // The part's read as a device job runs it: holds only copies of the address and the requests.
+    std::function<TQamPartRead()> Reader() const;
+    // Takes a job's read on the window's thread, once the job was Done for the unit bound now: a
+    // block that came is kept and shown as a Get shows it; a read that failed is told, naming the
+    // block, and changes nothing.
+    BlockExchangeResult TakeRead(const TQamPartRead &read);
     // Set step by step: the roll-off that follows the annex, then the block to send (raises
     // ConversionError naming the control; no control changes), then the snapped gain texts.
     void MapAnnexToRollOff();
     TQamLargePartSet Collect() const;
     void ShowGainTexts(const TQamLargePartSet &set);
-    // Sends the block: true once the unit answered it (the answer is not compared beyond its head);
-    // the part then keeps the block as the unit's and reads it back when the copy does.
-    bool Send(const QByteArray &block);
+    // The write of `block` as a device job sends it, on copies: true once the unit answered it (the
+    // answer is not compared beyond its head); the copy that reads back then reads the part again
+    // into `back` (Reader).
+    std::function<bool()> Sender(const QByteArray &block, std::shared_ptr<std::optional<TQamPartRead>> back) const;
+    // Once the job was Done and the block went: the part keeps it as the unit's, then takes the
+    // read-back. A read-back that failed is told, naming the block, and leaves the part unread: it
+    // shows nothing the unit did not give, and the next Set asks for a Get first.
+    void TakeWritten(const QByteArray &block, const std::optional<TQamPartRead> &back);
 
     void ShowStatus(int channel, std::span<const std::uint8_t> record);
 
@@ -133,6 +156,7 @@ private:
     TAddressGetters m_address;
     unsigned m_variant = 0;
     TKeptItem *m_variantRead = nullptr; // where m_variant came from (parts without one: none)
+    std::optional<unsigned> m_readVariant; // the second design: the variant read with the block shown now
     GainTable m_channelGains = ChannelGainTable();
     GainTable m_allGains = AllChannelGainTable();
     QComboBox *cbCons = nullptr;

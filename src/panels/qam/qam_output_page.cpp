@@ -1,6 +1,8 @@
 #include "panels/qam/qam_output_page.h"
 
 #include "panels/core/qam_card_blocks.h"
+#include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
@@ -16,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvik {
 
@@ -158,24 +161,79 @@ void TQamOutputPage::showEvent(QShowEvent *event)
 void TQamOutputPage::btnGetClick()
 {
     EnsureParts();
+    if (!m_address.isSet())
+        return;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
     // The lists the blocks are shown through are those of the bound unit's variant (or output
     // mode): while a part has none read from it, the Get asks for it first (a status query).
+    TOutputModeRead modeRead;
+    std::function<std::optional<unsigned>()> variantRead;
     if (std::any_of(m_large.begin(), m_large.end(), [](const TQamLargeOutputPart *p) { return p && !p->variantKnown(); })) {
         if (m_profile.large.source == QamVariantSource::OutputMode) {
-            if (ReadOutputMode)
-                ReadOutputMode();
-        } else if (m_address.isSet()) {
-            takeVariant(QueryQamPartVariant(m_address.ip(), m_address.port(),
-                                            m_profile.large.source == QamVariantSource::StatusWordSwapped));
+            if (OutputModeRead)
+                modeRead = OutputModeRead();
+        } else {
+            const bool swapped = m_profile.large.source == QamVariantSource::StatusWordSwapped;
+            variantRead = [ip, port, swapped] { return QueryQamPartVariant(ip, port, swapped); };
         }
     }
-    // A part that fails does not stop the next.
-    for (TQamOutputPart *p : m_parts)
-        if (p)
-            p->Get();
-    for (TQamLargeOutputPart *p : m_large)
-        if (p)
-            p->Get();
+    // A part a read, each waiting for its answer: one job whose work holds only the address and the
+    // requests. A part that fails does not stop the next; what came is taken only once the job is
+    // Done for this unit, and a Cancel leaves every part as it was.
+    std::vector<std::function<TQamPartRead()>> reads;
+    std::vector<std::function<BlockExchangeResult(const TQamPartRead &)>> takes;
+    for (TQamOutputPart *p : m_parts) {
+        if (!p)
+            continue;
+        TBlockBinding *binding = p->binding();
+        reads.push_back([ip, port, requests = binding->requests(), size = binding->layout().size] {
+            TQamPartRead read;
+            read.block = QByteArray(size, '\0');
+            read.result = ReadDeviceBlock(ip, port, requests, read.block);
+            return read;
+        });
+        takes.push_back([binding](const TQamPartRead &read) { return binding->TakeRead(read.result, read.block); });
+    }
+    for (TQamLargeOutputPart *p : m_large) {
+        if (!p)
+            continue;
+        reads.push_back(p->Reader());
+        takes.push_back([p](const TQamPartRead &read) { return p->TakeRead(read); });
+    }
+    struct Reads
+    {
+        std::optional<QByteArray> mode;
+        std::optional<unsigned> variant;
+        std::vector<TQamPartRead> parts;
+    };
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the output parts"), [modeRead = modeRead.read, variantRead, reads](TDeviceJobState &state) {
+            Reads got;
+            const int total = int(reads.size()) + (modeRead || variantRead ? 1 : 0);
+            int step = 0;
+            if (modeRead || variantRead) {
+                state.Step(step++, total);
+                if (modeRead)
+                    got.mode = modeRead();
+                else
+                    got.variant = variantRead();
+            }
+            for (const auto &read : reads) {
+                if (state.Cancelled())
+                    break;
+                state.Step(step++, total);
+                got.parts.push_back(read());
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    if (job->mode && modeRead.take)
+        modeRead.take(*job->mode);
+    takeVariant(job->variant);
+    for (std::size_t n = 0; n < job->parts.size() && n < takes.size(); ++n)
+        takes[n](job->parts[n]);
 }
 
 void TQamOutputPage::btnSetClick()
@@ -199,21 +257,34 @@ void TQamOutputPage::btnSetClick()
             for (std::size_t n = 0; n < m_large.size(); ++n)
                 if (m_large[n])
                     m_large[n]->ShowGainTexts(sets[n]);
-            // Every part, then every part again, each only once the unit answered the one before;
-            // a part keeps as the unit's only the block that went.
+            // Every part, then every part again, each only once the unit answered the one before
+            // (and a large part's read-back after it); a part keeps as the unit's only the block that
+            // went, and what it read back, once the job is Done.
+            const QString ip = m_address.ip();
+            const int port = m_address.port();
             TWriteSteps steps;
             for (int pass = 0; pass < 2; ++pass) {
                 for (std::size_t n = 0; n < m_parts.size(); ++n) {
                     if (!m_parts[n] && !m_large[n])
                         continue;
                     const QString name = QStringLiteral("part %1%2").arg(n + 1).arg(pass ? QStringLiteral(" again") : QString());
-                    if (m_parts[n])
-                        steps.push_back({name, [part = m_parts[n], block = blocks[n]] { return part->Send(block); }});
-                    else
-                        steps.push_back({name, [part = m_large[n], block = sets[n].block] { return part->Send(block); }});
+                    if (m_parts[n]) {
+                        TBlockBinding *binding = m_parts[n]->binding();
+                        steps.push_back({name,
+                                         [ip, port, requests = binding->requests(), block = blocks[n]] {
+                                             return panels::SendQamPartBlock(ip, port, requests, block);
+                                         },
+                                         [binding, block = blocks[n]] { binding->setKept(block); }});
+                    } else {
+                        auto back = std::make_shared<std::optional<TQamPartRead>>();
+                        steps.push_back({name, m_large[n]->Sender(sets[n].block, back),
+                                         [part = m_large[n], block = sets[n].block, back] { part->TakeWritten(block, *back); }});
+                    }
                 }
             }
-            WriteInTurnAndTell(steps, m_address.ip(), m_address.port(), PageCaptionOf(this));
+            RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the output parts"),
+                                      {ip, port, QString(), QStringLiteral("part of the output parts")}, steps,
+                                      PageCaptionOf(this));
         },
         this);
 }

@@ -60,9 +60,16 @@ public:
     bool variantBusy() const { return *m_variantBusy; }
     // Large parts (0x4F): the output mode the card page read; the parts apply it at once.
     void SetOutputMode(unsigned mode);
-    // Large parts (0x4F): reads the output mode of the bound unit and hands it over with
-    // SetOutputMode (the card page's status read); a Get runs it first while the parts have none.
-    std::function<void()> ReadOutputMode;
+    // Large parts (0x4F): how a Get reads the output mode of the bound unit while the parts have
+    // none (the card page's status read). `read` holds only copies and runs first in the Get's job;
+    // `take` gets what it read on the window's thread once the job is Done (and hands the mode over
+    // with SetOutputMode). No hook, or no read: nothing is asked.
+    struct TOutputModeRead
+    {
+        std::function<std::optional<QByteArray>()> read;
+        std::function<void(const QByteArray &record)> take;
+    };
+    std::function<TOutputModeRead()> OutputModeRead;
 
     QGroupBox *group(int index) const { return m_groups.at(std::size_t(index)); }
     TQamOutputPart *part(int index);

@@ -148,14 +148,6 @@ QByteArray TQamOutputPart::Collect() const
                            m_binding->readBlock());
 }
 
-bool TQamOutputPart::Send(const QByteArray &block)
-{
-    if (!panels::SendQamPartBlock(m_address.ip(), m_address.port(), m_binding->requests(), block))
-        return false;
-    m_binding->setKept(block);
-    return true;
-}
-
 void TQamOutputPart::ShowStatus(int channel, std::span<const std::uint8_t> record)
 {
     const auto frequency = QamRecordValue(record, 0, kQamOutputStatusLayout, "lblFrequency");

@@ -45,9 +45,6 @@ public:
     // The block a Set sends, from the controls; raises ConversionError (naming the control) and
     // changes nothing when a field does not convert.
     QByteArray Collect() const;
-    // Sends a collected block: true once the unit answered it (the answer is not compared beyond its
-    // head); the part then keeps the block as the unit's.
-    bool Send(const QByteArray &block);
 
     // Shows channel `channel` (0..3) of an output status record.
     void ShowStatus(int channel, std::span<const std::uint8_t> record);

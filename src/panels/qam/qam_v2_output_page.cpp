@@ -2,6 +2,7 @@
 
 #include "panels/core/qam_card_blocks.h"
 #include "panels/qam/qam_output_page.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/writes_in_turn.h"
@@ -14,7 +15,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace orvik {
 
@@ -92,8 +96,26 @@ void TQamV2OutputPage::showEvent(QShowEvent *event)
 void TQamV2OutputPage::btnGetClick()
 {
     EnsureParts();
+    if (!m_address.isSet())
+        return;
+    // Each part's block, then the variant again: one job whose work holds only copies. What came is
+    // taken only once the job is Done for this unit; a Cancel leaves both parts as they were.
+    std::vector<std::function<TQamPartRead()>> reads;
     for (TQamLargeOutputPart *p : m_parts)
-        p->Get();
+        reads.push_back(p->Reader());
+    const TDeviceJobResult<std::vector<TQamPartRead>> job = RunDeviceJob<std::vector<TQamPartRead>>(
+        this, QStringLiteral("Reading the output parts"), [reads](TDeviceJobState &state) {
+            std::vector<TQamPartRead> got;
+            for (std::size_t n = 0; n < reads.size() && !state.Cancelled(); ++n) {
+                state.Step(int(n), int(reads.size()));
+                got.push_back(reads[n]());
+            }
+            return got;
+        });
+    if (!job)
+        return;
+    for (std::size_t n = 0; n < job->size() && n < m_parts.size(); ++n)
+        m_parts[n]->TakeRead((*job)[n]);
 }
 
 void TQamV2OutputPage::btnSetClick()
@@ -110,14 +132,20 @@ void TQamV2OutputPage::btnSetClick()
             }
             for (std::size_t n = 0; n < m_parts.size(); ++n)
                 m_parts[n]->ShowGainTexts(sets[n]);
-            // Each part twice, in turn, each only once the unit answered the one before; a part keeps
-            // as the unit's only the block that went.
+            // Each part twice, in turn, each only once the unit answered the one before (and its
+            // read-back after it): one job on copies. A part keeps as the unit's only the block that
+            // went, and what it read back, once the job is Done.
             TWriteSteps steps;
             for (int pass = 0; pass < 2; ++pass)
-                for (std::size_t n = 0; n < m_parts.size(); ++n)
+                for (std::size_t n = 0; n < m_parts.size(); ++n) {
+                    auto back = std::make_shared<std::optional<TQamPartRead>>();
                     steps.push_back({QStringLiteral("part %1%2").arg(n + 1).arg(pass ? QStringLiteral(" again") : QString()),
-                                     [part = m_parts[n], block = sets[n].block] { return part->Send(block); }});
-            WriteInTurnAndTell(steps, m_address.ip(), m_address.port(), PageCaptionOf(this));
+                                     m_parts[n]->Sender(sets[n].block, back),
+                                     [part = m_parts[n], block = sets[n].block, back] { part->TakeWritten(block, *back); }});
+                }
+            RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the output parts"),
+                                      {m_address.ip(), m_address.port(), QString(), QStringLiteral("part of the output parts")},
+                                      steps, PageCaptionOf(this));
         },
         this);
 }

@@ -163,6 +163,23 @@ void TBlockBinding::forgetBlock()
     }
 }
 
+BlockExchangeResult TBlockBinding::TakeRead(BlockExchangeResult result, const QByteArray &block)
+{
+    if (!m_address.isSet())
+        return BlockExchangeResult::NotSent;
+    if (result == BlockExchangeResult::Ok && block.size() != layout().size)
+        result = BlockExchangeResult::Short;
+    if (result != BlockExchangeResult::Ok) {
+        tell(result, QStringLiteral("Get"), m_address.ip(), m_address.port());
+        return result;
+    }
+    m_kept = block;
+    noteRead(boundPart());
+    Show();
+    emit gotBlock();
+    return result;
+}
+
 void TBlockBinding::Show()
 {
     m_binder.Show(m_kept);

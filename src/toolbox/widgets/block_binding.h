@@ -106,6 +106,10 @@ public:
 
     // Reads the block; on Ok the kept bytes are replaced and shown. The result of the read.
     BlockExchangeResult Get();
+    // The end of a read of the block that a device job made with requests() on copies, taken on the
+    // window's thread once the job was Done for the unit bound now: Ok keeps and shows `block` as Get
+    // does; any other result is told as Get tells it, naming the block, and changes nothing.
+    BlockExchangeResult TakeRead(BlockExchangeResult result, const QByteArray &block);
     // Collects (raises ConversionError before anything is sent), writes, keeps the written block
     // once the unit took it (a write it did not take keeps what was read), re-reads when asked. The
     // result of the write.

@@ -4,6 +4,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/tfm_qam_card_panel.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/dlg_modif_ca_pid.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -264,6 +265,13 @@ protected:
         const QByteArray stream = d90Test({0x47, 0x90, 0x5B, 1, 2, 0, 0, 1, 1, 0, 0, 1, 0});
         device.reply(stream, stream + QamWords({7, 0x0B02, 0x04560000, 0, 0}));
     }
+    QStringList texts() const
+    {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(card->tvCa); *it; ++it)
+            shown << (*it)->text(0);
+        return shown;
+    }
     QTreeWidgetItem *at(int index)
     {
         QTreeWidgetItemIterator it(card->tvCa);
@@ -345,6 +353,23 @@ TEST_F(D90CaTree, AShortProgramRecordListsNoProgram)
     EXPECT_EQ(root->childCount(), 2); // the output entries only
     for (const QByteArray &request : device.requests())
         EXPECT_NE(quint8(request[2]), 0x59) << request.toHex().toStdString();
+}
+
+// The tree is read as one job: the unit holds its answer to the program record until Cancel is
+// pressed; then nothing more goes, the Cancel is told once, and the tree shows what it showed.
+TEST_F(D90CaTree, RefreshIsAJobThatCancelEnds)
+{
+    script();
+    card->rgOutButtons->button(1)->click();
+    const QStringList before = texts();
+    ASSERT_EQ(before.size(), 7);
+    device.clearRequests();
+    {
+        test::HeldSilence held(device, d90Test({0x47, 0x90, 0x14}));
+        test::ExpectReadJobCancelled(device, [&] { card->btnRefreash->click(); }, {}, [&held] { return held.holding(); });
+    }
+    EXPECT_EQ(device.requestCount(), 3u) << "output entries, program count, the record held";
+    EXPECT_EQ(texts(), before);
 }
 
 // A new PID typed in the dialog goes to the device with the entry's program and stream, then the

@@ -5,7 +5,9 @@
 #include "shell/core/byte_compare.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -217,6 +219,44 @@ TEST_F(QamLargeOutputPart, AnUnansweredReadBackIsToldAndLeavesThePartUnread)
     EXPECT_EQ(device.requestCount(), 0u);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Read the device first"))) << boxes.lastText().toStdString();
+}
+
+// Get and Set each go as one job, the Set's read-back after each echoed write inside it. The unit
+// holds its answer to one read until Cancel is pressed: then nothing more goes, the Cancel is told
+// once, and the parts keep what they held (no block of the Get is taken, and the Set's part 1 stays
+// the read block, writable, though its write went).
+TEST_F(QamLargeOutputPart, GetAndSetAreJobsThatCancelEnds)
+{
+    make(0x4A);
+    const test::QamShowsUnit host(device, page.get());
+    device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(1, 0));
+    tick();
+    const QByteArray read = QamLargeBlock(4, 1);
+    getAll(read);
+    ASSERT_EQ(current(0, "cbCons"), QStringLiteral("256QAM"));
+    device.clearScript();
+    const QByteArray write = QamLargeHeader(0x4A, 0x02, 1, 0).left(4);
+    device.reply(write, write);
+    const QByteArray get1 = QamLargeHeader(0x4A, 0x01, 1, 1);
+    device.reply(get1, get1 + QamLargeBlock(0, 1));
+    device.clearRequests();
+    {
+        test::HeldSilence held(device, QamLargeHeader(0x4A, 0x01, 1, 2));
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
+    }
+    EXPECT_EQ(device.requestCount(), 2u) << "part 3 is not asked";
+    EXPECT_EQ(current(0, "cbCons"), QStringLiteral("256QAM")) << "part 1's block is not taken";
+
+    device.clearRequests();
+    control<QLineEdit>(0, "edtsymbol_rate")->setText(QStringLiteral("6.875"));
+    test::ExpectWriteJobCancelled(
+        device, get1, [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the output parts"),
+        {QamLargeHeader(0x4A, 0x02, 1, 1), get1}, QStringLiteral("part of the output parts"));
+    EXPECT_EQ(part(0)->binding()->kept(), read);
+    EXPECT_TRUE(part(0)->binding()->writable());
+    EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("6.875"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // A roll-off of no annex read on variant 6 shows no annex (not the one shown before), and a Set with

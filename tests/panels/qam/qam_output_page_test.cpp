@@ -3,6 +3,8 @@
 #include "panels/qam/qam_test_support.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
@@ -228,6 +230,38 @@ TEST_F(QamOutputPage, SetWaitsForEachPartsReplyAndStopsAtSilence)
     ASSERT_EQ(arrived.size(), 3u) << "the write went on past part 3's silence";
     EXPECT_GE(arrived[1] - arrived[0], 150) << "part 2 went out before part 1's reply";
     EXPECT_LT(arrived[1] - arrived[0], 450) << "part 1's reply did not end the wait";
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// Get and Set each go as one job. The unit holds its answer to part 2 until Cancel is pressed: then
+// nothing more goes, the Cancel is told once, and every part keeps what it held (the Get takes
+// nothing of part 1's new block, the Set keeps part 1's read block though its write went).
+TEST_F(QamOutputPage, GetAndSetAreJobsThatCancelEnds)
+{
+    make(0x91);
+    const test::QamShowsUnit host(device, page.get());
+    ReadParts(device, page->btnGet, 0x91, 2);
+    const QString rate = text(0, "edtsymbol_rate");
+    const QByteArray get1 = QamOutHeader(0x91, 0x01, 2, 1);
+    device.reply(get1, get1 + QamWords({2, 5057, 474000, 8000, 2, 1, 2, 0, 1, 2, 32, 0, 1, 4, 0}));
+    {
+        test::HeldSilence held(device, QamOutHeader(0x91, 0x01, 2, 2));
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
+    }
+    EXPECT_EQ(device.requestCount(), 2u) << "part 3 is not asked";
+    EXPECT_EQ(text(0, "edtsymbol_rate"), rate) << "part 1's block is not taken";
+
+    device.clearScript();
+    device.clearRequests();
+    const QByteArray write1 = QamOutHeader(0x91, 0x02, 2, 1);
+    device.reply(write1, write1);
+    control<QLineEdit>(0, "edtsymbol_rate")->setText(QStringLiteral("5.057"));
+    test::ExpectWriteJobCancelled(
+        device, QamOutHeader(0x91, 0x02, 2, 2), [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); },
+        QStringLiteral("Writing the output parts"), {write1, QamOutHeader(0x91, 0x02, 2, 2)},
+        QStringLiteral("part of the output parts"));
+    EXPECT_EQ(page->part(0)->binding()->kept(), kQamPartBlock) << "part 1 keeps the block read";
     EXPECT_EQ(boxes.count(), 0);
 }
 

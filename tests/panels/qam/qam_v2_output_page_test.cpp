@@ -3,8 +3,10 @@
 #include "panels/qam/qam_v2_output_page.h"
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/tables/lamp_colour.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -165,6 +167,48 @@ TEST_F(QamV2OutputPage, Variant4MapsTheHiddenAnnexAndSetsTwice)
     EXPECT_EQ(word(sent[0], 56), 2u);
     EXPECT_EQ(word(sent[2], 16), 3u);
     EXPECT_EQ(word(sent[2], 0), 5u);
+}
+
+// Get and Set each go as one job: each part's block, the variant after it, and on a Set each write's
+// read-back inside it. The unit holds its answer to one read until Cancel is pressed: then nothing
+// more goes, the Cancel is told once, and both parts keep what they held.
+TEST_F(QamV2OutputPage, GetAndSetAreJobsThatCancelEnds)
+{
+    make();
+    const test::QamShowsUnit host(device, page.get());
+    const QByteArray read = QamV2Block(2, 2, 8000);
+    answer(0, read, read);
+    QTest::mouseClick(page->btnGet, Qt::LeftButton);
+    ASSERT_EQ(control<QLineEdit>(0, "edtOut_freq1")->text(), QStringLiteral("474"));
+    device.clearScript();
+    const QByteArray write = QamV2Header(0x3B, card_, 0).left(4);
+    device.reply(write, write);
+    device.reply(QByteArray("G\x0F", 2), QamV2Status(0));
+    const QByteArray get1 = QamV2Header(0x3A, card_, 1);
+    QByteArray other = read;
+    other[60 + 3] = char(0x10); // output frequency 1 other than read
+    device.reply(get1, get1 + other);
+    device.clearRequests();
+    {
+        test::HeldSilence held(device, QamV2Header(0x3A, card_, 2));
+        test::ExpectReadJobCancelled(
+            device, [&] { QTest::mouseClick(page->btnGet, Qt::LeftButton); }, {}, [&held] { return held.holding(); });
+    }
+    const std::vector<QByteArray> got = device.requests();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[0].startsWith(get1));
+    EXPECT_TRUE(got[1].startsWith(QByteArray("G\x0F", 2))) << "the variant after a block that came";
+    EXPECT_EQ(control<QLineEdit>(0, "edtOut_freq1")->text(), QStringLiteral("474")) << "part 1's block is not taken";
+
+    device.clearRequests();
+    control<QLineEdit>(0, "edtOut_freq2")->setText(QStringLiteral("474.5"));
+    test::ExpectWriteJobCancelled(
+        device, get1, [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the output parts"),
+        {QamV2Header(0x3B, card_, 1), get1}, QStringLiteral("part of the output parts"));
+    EXPECT_EQ(page->part(0)->binding()->kept(), read);
+    EXPECT_TRUE(page->part(0)->binding()->writable());
+    EXPECT_EQ(control<QLineEdit>(0, "edtOut_freq2")->text(), QStringLiteral("474.5"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // The status read shows the overflow lamp and the rate of each of the eight channels.
