@@ -6,6 +6,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/field_row.h"
 #include "toolbox/transport/writes_in_turn.h"
+#include "toolbox/widgets/row_position.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -286,10 +287,10 @@ bool TQpskToQamPage::takeParams(const std::optional<QpskToQamParams> &params)
     edit(84)->setText(QString::number(m_params.get(QamPageF::TunerSymbolRate)));
     edit(87)->setText(UnitsToDecimal(m_params.get(QamPageF::Attenuation), 1));
     const int qam = int(m_params.get(QamPageF::QamMode));
-    ComboBox13->setCurrentIndex(qam < ComboBox13->count() ? qam : -1);
+    SelectRowOrTell(ComboBox13, qam);
     (m_params.get(QamPageF::FreqReverse) == 1 ? RadioButton65 : RadioButton66)->setChecked(true);
     const int input = int(m_params.get(QamPageF::InputMode));
-    ComboBox14->setCurrentIndex(input < ComboBox14->count() ? input : -1);
+    SelectRowOrTell(ComboBox14, input);
     for (std::size_t i = 0; i < Edits.size(); ++i)
         m_shownTexts[i] = Edits[i]->text();
     return true;

@@ -20,6 +20,7 @@
 #include "toolbox/widgets/operator_action.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/row_position.h"
 #include "toolbox/transport/silent_unit_scope.h"
 #include "toolbox/transport/udp_socket.h"
 
@@ -365,7 +366,8 @@ void TScramblerPage::showChannels()
         c.EmmPid->setText(QString::number(m_block.get(ch, ScrPageRec::EmmPid), 16).toUpper());
         c.SuperCasId->setText(QString::number(m_block.get(ch, ScrPageRec::SuperCasId), 16).toUpper());
         const auto mode = int(m_block.get(ch, ScrPageRec::EmmgMode));
-        c.EmmgCommType->setCurrentIndex(mode < c.EmmgCommType->count() ? mode : -1);
+        SelectRowOrTell(c.EmmgCommType, mode);
+        emmgModeChanged(ch); // the port edits follow the mode shown
         const QString emmgPort = QString::number(m_block.get(ch, ScrPageRec::EmmgPort));
         (mode != 0 ? c.EmmgUdpPort : c.EmmgTcpPort)->setText(emmgPort);
         c.Enable->setChecked(m_block.get(ch, ScrPageRec::Active) != 0);
@@ -451,9 +453,8 @@ void TScramblerPage::SelectScramblerProgram(int slot)
     for (int ch = 0; ch < kScramblerChannels; ++ch) {
         const TScramblerChannelControls &c = Channels[std::size_t(ch)];
         c.EcmPid->setText(QString::number(m_block.ecmPid(ch, slot), 16).toUpper());
-        const int index = m_block.acIndex(ch, slot);
-        const QSignalBlocker quiet(c.AcIndex);
-        c.AcIndex->setCurrentIndex(index < c.AcIndex->count() ? index : -1);
+        // By position in the AC table's rows (a table read apart); 0xFF is "none".
+        SelectRowOrTell(c.AcIndex, m_block.acIndex(ch, slot), 0xFF);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -168,6 +169,8 @@ TEST_F(QpskToQamPageTest, ValuesNotTouchedGoBackAsReadInTheirRangeOrNot)
     device.reply(kQamParamsRequest, read); // the last rule answers
     page.RefreshQpskToQamTab();
     ASSERT_EQ(page.ComboBox13->currentIndex(), -1);
+    EXPECT_EQ(page.ComboBox13->placeholderText(), UnlistedValueText(9)) << "the mode read is told";
+    EXPECT_EQ(page.ComboBox14->placeholderText(), UnlistedValueText(7));
     ASSERT_TRUE(page.RadioButton66->isChecked());
 
     QByteArray wanted = read;
@@ -180,6 +183,7 @@ TEST_F(QpskToQamPageTest, ValuesNotTouchedGoBackAsReadInTheirRangeOrNot)
 
     page.RadioButton65->setChecked(true);
     page.ComboBox13->setCurrentIndex(1);
+    EXPECT_TRUE(page.ComboBox13->placeholderText().isEmpty()) << "a pick takes the note away";
     page.Edits[0]->setText(QStringLiteral("1000"));
     wanted[9] = char(0xE8);
     wanted[10] = char(0x03);

@@ -2,6 +2,7 @@
 #include "pages/page_test_host.h"
 #include "support/fake_device.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtTest/QTest>
@@ -93,9 +94,41 @@ TEST_F(ScramblerPageFixture, AnEmmgModeNoItemCarriesGoesBackAsRead)
     device.reply(kScrReadRequest, reply);
     page.GetScramblerConfig();
     EXPECT_EQ(page.Channels[0].EmmgCommType->currentIndex(), -1);
+    EXPECT_EQ(page.Channels[0].EmmgCommType->placeholderText(), UnlistedValueText(5)) << "the mode read is told";
     EXPECT_EQ(page.Channels[0].EmmgUdpPort->text(), QLatin1String("6000"));
     EXPECT_EQ(page.Channels[1].EmmgCommType->currentIndex(), 1); // a mode an item carries
 
+    const QByteArray sent = confirm();
+    const QByteArray expected = QByteArray("\x47\x40\x04", 3) + reply.mid(3);
+    EXPECT_EQ(sent, expected) << FirstDifference(sent, expected);
+}
+
+// An AC index is a position in the AC table's rows, read apart: one the rows do not reach shows no
+// row and tells the index, "none" (0xFF) tells nothing, and Confirm writes each back as read.
+TEST_F(ScramblerPageFixture, AnAcIndexPastTheAcTablesRowsIsToldAndGoesBackAsRead)
+{
+    QByteArray reply = scrPageReply(547);
+    reply[3 + 86] = 3;       // channel 1, program slot 0
+    reply[3 + 120 + 86] = 1; // channel 2, program slot 0
+    device.clearScript();
+    device.reply(kScrReadRequest, reply);
+    page.GetScramblerConfig();
+    // The AC table's two rows arrive as its refill puts them: quietly, then the program shown again.
+    for (const auto &c : page.Channels) {
+        const QSignalBlocker quiet(c.AcIndex);
+        c.AcIndex->addItems({QStringLiteral("AC 0"), QStringLiteral("AC 1")});
+    }
+    page.SelectScramblerProgram(0);
+
+    const struct {
+        int channel, row;
+        QString note;
+    } shown[] = {{0, -1, UnlistedValueText(3)}, {1, 1, QString()}, {2, -1, QString()}};
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.channel);
+        EXPECT_EQ(page.Channels[std::size_t(c.channel)].AcIndex->currentIndex(), c.row);
+        EXPECT_EQ(page.Channels[std::size_t(c.channel)].AcIndex->placeholderText(), c.note);
+    }
     const QByteArray sent = confirm();
     const QByteArray expected = QByteArray("\x47\x40\x04", 3) + reply.mid(3);
     EXPECT_EQ(sent, expected) << FirstDifference(sent, expected);

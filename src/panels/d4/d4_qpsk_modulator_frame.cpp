@@ -247,15 +247,9 @@ void TfmQpsk::ResetMaxRateForTest()
 
 void TfmQpsk::showBlock(const QByteArray &block)
 {
+    // A value no row of its list holds (a code rate or roll-off index past the list, a level not
+    // listed) shows no row and says which value it is; Set sends it back as read.
     m_binder.Show(block);
-    // A list index the lists do not have leaves the list without a selection.
-    const std::pair<QComboBox *, int> lists[] = {{cbFreq_Convolute, 13}, {cbRoll_off, 16}};
-    for (const auto &[box, offset] : lists) {
-        if (quint8(block[offset]) >= box->count()) {
-            const QSignalBlocker quiet(box);
-            ShowNoRow(box);
-        }
-    }
     chkNit->setChecked(block[12] != 0);
 }
 
@@ -279,7 +273,10 @@ void TfmQpsk::btnSetClick()
     if (!GuardConversion([&] { RequireFilled({m_params}, {m_deviceIp, port(), {}}, btnSet, QStringLiteral("Parameters")); },
                          this))
         return;
-    if (cbFreq_Convolute->currentIndex() < 0 || cbRf->currentIndex() < 0 || cbRoll_off->currentIndex() < 0) {
+    // A list showing no row for a value read goes back as read; only one that holds no value at all
+    // (no row chosen, nothing read into it) is to be filled in first.
+    const auto holdsNothing = [](const QComboBox *list) { return !HeldValue(list); };
+    if (holdsNothing(cbFreq_Convolute) || holdsNothing(cbRf) || holdsNothing(cbRoll_off)) {
         ShowMessageBox(this, Text(TextId::PleaseCompleteFillIn), QStringLiteral("QPSK Modulator"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;

@@ -599,6 +599,7 @@ void TfmD70::showAcTable(const QByteArray &image)
         if (AboutBox10)
             AboutBox10->AppendRow(AcTableRowOf(entry));
     }
+    showAcIndexesAgain();
 }
 
 void TfmD70::DataAC()
@@ -625,6 +626,7 @@ void TfmD70::DataAC()
     clearAcSelectors();
     for (const QByteArray &name : built.names)
         addAcSelectorItem(DecodeDeviceText(name));
+    showAcIndexesAgain();
 }
 
 void TfmD70::btnTableACClick()

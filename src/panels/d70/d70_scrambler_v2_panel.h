@@ -158,6 +158,8 @@ private:
     void showPrograms(const QByteArray &data, bool parsed);
     void showAcTable(const QByteArray &image);
     void showProgram(int program);
+    void showAcIndexes(int program);
+    void showAcIndexesAgain();
     void treeItemChanged(QTreeWidgetItem *node, int column);
     void bindChannelChecks();
     void applyExit(QLineEdit *edit, const std::function<panels::ScramblerExit(const QString &)> &check,

@@ -4,6 +4,7 @@
 #include "panels/core/d70_blocks.h"
 #include "toolbox/tables/si_name_tables.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/row_position.h"
 
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QSignalBlocker>
@@ -222,16 +223,30 @@ void TfmD70::treeItemChanged(QTreeWidgetItem *node, int column)
 
 // ---- Selection, Space and the menu ------------------------------------------------------------------
 
+// Each channel's AC index of the program, by position in the AC table's rows (a table read apart):
+// one the rows do not reach shows no row and is told; the configuration keeps it.
+void TfmD70::showAcIndexes(int program)
+{
+    const bool hasEntries = panels::D70Config::HasProgram(program);
+    for (int c = 0; c < kD70Channels; ++c)
+        SelectRowOrTell(Channels[std::size_t(c)].acIndex,
+                        hasEntries ? m_config.acIndex(c, program) : panels::kD70NoAcIndex, panels::kD70NoAcIndex);
+}
+
+// After the AC table's rows came: the program shown (picked in the tree) shows its indexes again.
+void TfmD70::showAcIndexesAgain()
+{
+    const QTreeWidgetItem *node = TreeView4->currentItem();
+    if (node && (d70IsProgram(node) || (node->parent() && d70IsProgram(node->parent()))))
+        showAcIndexes(m_program);
+}
+
 void TfmD70::showProgram(int program)
 {
     const bool hasEntries = panels::D70Config::HasProgram(program);
+    showAcIndexes(program);
     for (int c = 0; c < kD70Channels; ++c) {
         const ChannelControls &ch = Channels[std::size_t(c)];
-        {
-            const QSignalBlocker quiet(ch.acIndex);
-            const int index = hasEntries ? m_config.acIndex(c, program) : panels::kD70NoAcIndex;
-            ch.acIndex->setCurrentIndex(index == panels::kD70NoAcIndex ? -1 : index);
-        }
         ch.ecmPid->setText(hasEntries ? d70Hex4(m_config.ecmPid(c, program)) : QString());
         ch.ecmId->setText(hasEntries ? d70Hex4(m_ecmIds[std::size_t(c)].ecmId(program)) : QString());
     }

@@ -161,6 +161,7 @@ private:
     // Notes the marks the tree shows now as the ones shown from the block.
     void noteMarksShown();
     void showProgramFields();
+    void showAcIndexes();
     void setLamps(int channel, bool ecmgUp, bool emmgUp);
     void showLinkStatus(const std::optional<panels::ScramblerLinkStatus> &status);
     QString rootPrefix() const;

@@ -159,11 +159,12 @@ void TfmScramblerPage::ReadAcTable()
         for (const ChannelControls &ch : Channels) {
             const QSignalBlocker quiet(ch.acIndex);
             ch.acIndex->addItem(name);
-            ShowNoRow(ch.acIndex);
         }
         if (!entry.data.isEmpty() && AboutBox10)
             AboutBox10->AppendRow(AcTableRowOf(entry));
     }
+    // The rows came: the program shown shows its indexes again.
+    showAcIndexes();
 }
 
 void TfmScramblerPage::WriteAcTable()
@@ -182,8 +183,8 @@ void TfmScramblerPage::WriteAcTable()
         ch.acIndex->clear();
         for (const QByteArray &name : built.names)
             ch.acIndex->addItem(DecodeDeviceText(name));
-        ShowNoRow(ch.acIndex);
     }
+    showAcIndexes();
     // The pages go in order; once one cannot leave, no later one goes without it.
     TDeviceLink link(ownerIp(), ownerPort());
     for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))

@@ -7,6 +7,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/hex_text.h"
+#include "toolbox/widgets/row_position.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
@@ -217,20 +218,35 @@ void TfmScramblerPage::PrgTreeChange()
     PrgTree->setFocus();
 }
 
+// Each channel's AC index of the program shown, by position in the AC table's rows (a table read
+// apart): one the rows do not reach shows no row and is told; the configuration keeps it.
+void TfmScramblerPage::showAcIndexes()
+{
+    const QTreeWidgetItem *item = PrgTree->currentItem();
+    const int p = item && item != root() ? CurrentProgramIndex() : -1;
+    const bool hasSlot = panels::ScramblerConfig::HasSlot(p);
+    for (int c = 0; c < panels::kScramblerChannels; ++c) {
+        QComboBox *list = Channels[std::size_t(c)].acIndex;
+        if (hasSlot) {
+            SelectRowOrTell(list, m_config.acIndex(c, p), panels::kScramblerNoAcIndex);
+        } else {
+            const QSignalBlocker quiet(list);
+            ShowNoRow(list);
+        }
+    }
+}
+
 void TfmScramblerPage::showProgramFields()
 {
     const int p = CurrentProgramIndex();
     const bool hasSlot = panels::ScramblerConfig::HasSlot(p);
+    showAcIndexes();
     for (int c = 0; c < panels::kScramblerChannels; ++c) {
         const ChannelControls &ch = Channels[std::size_t(c)];
-        const QSignalBlocker quietList(ch.acIndex);
         if (hasSlot) {
-            const std::uint8_t index = m_config.acIndex(c, p);
-            ch.acIndex->setCurrentIndex(index == panels::kScramblerNoAcIndex || index >= ch.acIndex->count() ? -1 : index);
             ch.ecmPid->setText(scramblerPageHex4(m_config.ecmPid(c, p)));
             ch.ecmId->setText(scramblerPageHex4(m_config.ecmId(c, p)));
         } else {
-            ShowNoRow(ch.acIndex);
             ch.ecmPid->clear();
             ch.ecmId->clear();
         }

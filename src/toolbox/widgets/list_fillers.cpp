@@ -1,4 +1,5 @@
 #include "toolbox/widgets/list_fillers.h"
+#include "toolbox/widgets/row_position.h"
 
 namespace orvik {
 
@@ -154,5 +155,13 @@ void refill(List *list, std::span<const ValueText> pairs)
 void FillComboPairs(QComboBox *combo, std::span<const ValueText> pairs) { refill(combo, pairs); }
 
 void FillRadioGroupPairs(RadioGroup *group, std::span<const ValueText> pairs) { refill(group, pairs); }
+
+void SelectRowOrTell(QComboBox *list, int position, std::optional<int> none)
+{
+    const QSignalBlocker quiet(list);
+    const bool listed = position >= 0 && position < list->count();
+    list->setCurrentIndex(listed ? position : -1);
+    items::Note(list, listed || position == none ? std::nullopt : std::optional<int>(position));
+}
 
 } // namespace orvik

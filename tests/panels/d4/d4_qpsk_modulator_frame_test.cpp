@@ -7,6 +7,7 @@
 #include "support/fake_selection.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCharts/QLineSeries>
@@ -169,29 +170,50 @@ TEST_F(QpskFrame, SetConvertsTypedValuesExactlyAndRefusesWhatDoesNotFit)
     }
 }
 
+// A value no row holds shows no row, tells the value, and goes back as read until the operator picks
+// a row; a list holding no value at all (never read, or nothing read into it) refuses the Set.
 TEST_F(QpskFrame, ListValuesAndIndicesBeyondTheLists)
 {
-    QByteArray block = kQpskDeviceBlock;
-    block[15] = 35; // no such level: no row
-    block[13] = 5;  // no such code rate: no row
-    get(block);
+    // Never read: the level list shows no row and Set sends nothing.
     EXPECT_EQ(frame.cbRf->currentIndex(), -1);
-    EXPECT_EQ(frame.cbFreq_Convolute->currentIndex(), -1);
-    // A list without a row is to be filled in before a Set: nothing is sent.
-    EXPECT_TRUE(set(1000).isEmpty());
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
+    EXPECT_TRUE(set(300).isEmpty());
+    EXPECT_EQ(boxes.count(), 1);
+
+    QByteArray block = kQpskDeviceBlock;
+    block[15] = 35; // no such level
+    block[13] = 5;  // no such code rate
+    block[16] = 7;  // no such roll-off
+    get(block);
+    for (QComboBox *list : {frame.cbRf, frame.cbFreq_Convolute, frame.cbRoll_off})
+        EXPECT_EQ(list->currentIndex(), -1) << list->objectName().toStdString();
+    EXPECT_EQ(frame.cbRf->placeholderText(), UnlistedValueText(35));
+    EXPECT_EQ(frame.cbFreq_Convolute->placeholderText(), UnlistedValueText(5));
+    boxes.clear();
+    EXPECT_EQ(set().toHex(' '), (QByteArray("GI\x04", 3) + block.mid(3)).toHex(' ')) << "the values go back as read";
+    EXPECT_EQ(boxes.count(), 0);
 
     frame.cbFreq_Convolute->setCurrentIndex(4);
     frame.cbRf->setCurrentIndex(20);
-    const QByteArray sent = set();
+    QByteArray sent = set();
     ASSERT_EQ(sent.size(), panels::kD4BlockSize);
     EXPECT_EQ(quint8(sent[13]), 4);
     EXPECT_EQ(quint8(sent[15]), 200);
+    EXPECT_EQ(quint8(sent[16]), 7) << "the roll-off not picked goes back as read";
 
     // A reply without the whole block changes nothing.
     device.replyOnce(kQpskGet, kQpskDeviceBlock.first(15));
     frame.btnGet->click();
     EXPECT_EQ(frame.cbRf->currentText(), QStringLiteral("20.0"));
+
+    // A list holding no value (no row, nothing read into it) is to be filled in before a Set.
+    ShowNoRow(frame.cbRoll_off);
+    boxes.clear();
+    EXPECT_TRUE(set(300).isEmpty());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Please complete fill in"));
+    frame.cbRoll_off->setCurrentIndex(1);
+    sent = set();
+    ASSERT_EQ(sent.size(), panels::kD4BlockSize);
+    EXPECT_EQ(quint8(sent[16]), 1);
 }
 
 TEST_F(QpskFrame, EnterInAParameterControlSets)

@@ -3,6 +3,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/scrambler/ac_table_dialog.h"
 #include "support/exchange_failure_recorder.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/device_job.h"
 
 #include <QtCore/QScopeGuard>
@@ -774,6 +775,42 @@ TEST_F(D70PanelTest, AcIndexChoiceGoesIntoTheCurrentProgram)
     ASSERT_EQ(block.size(), kD70BlockSize);
     EXPECT_EQ(int(std::uint8_t(block[kD70RecordSize + kD70AcIndexOffset + 0])), 1);
     EXPECT_EQ(int(std::uint8_t(block[kD70AcIndexOffset + 0])), 255);
+}
+
+// The AC index lists take their rows from the AC table: when the operator's table is written and the
+// rows come again, the program shown shows its indexes again; one the rows do not reach shows no row
+// and is told. Confirm sends every index as read.
+TEST_F(D70PanelTest, AcTableRowsShowTheProgramsIndexesAgain)
+{
+    online();
+    QByteArray block = D70SampleBlock();
+    block[kD70RecordSize + kD70AcIndexOffset + 1] = char(1); // CH2, program 1
+    script(block);
+    device.replyMany(D70Head({0x05}), {D70Head({0x05, 0x00, 0, 1}) + QByteArray::fromHex("0001410101" "0101420101")});
+    activate();
+    click(program(1));
+    ASSERT_EQ(panel->Channels[1].acIndex->currentIndex(), 1);
+
+    const struct {
+        const char *name;
+        QList<AcTableRow> rows;
+        int row;
+        QString note;
+    } tables[] = {{"two rows", {D70Row("0", "A", "01"), D70Row("1", "B", "01")}, 1, QString()},
+                  {"one row", {D70Row("0", "A", "01")}, -1, UnlistedValueText(1)}};
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.name);
+        dialog.SetRows(t.rows);
+        panel->DataAC();
+        ASSERT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(panel->Channels[1].acIndex->currentIndex(), t.row);
+        EXPECT_EQ(panel->Channels[1].acIndex->placeholderText(), t.note);
+        EXPECT_EQ(panel->Channels[0].acIndex->currentIndex(), -1) << "no AC index";
+        EXPECT_TRUE(panel->Channels[0].acIndex->placeholderText().isEmpty());
+    }
+    device.clearRequests();
+    panel->btnConfirm->click();
+    EXPECT_EQ(Hex(sentBlock()), Hex(block));
 }
 
 // ---- Program tree -------------------------------------------------------------------------------------

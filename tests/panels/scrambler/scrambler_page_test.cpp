@@ -11,6 +11,7 @@
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/yes_no_shape.h"
 
@@ -426,6 +427,40 @@ TEST_F(ScramblerD4FPage, ByteOrderFollowsSwapBytesAndAddressesStayFirstOctetFirs
         turn(panels::kScramblerMaskOffset + 4 * word, 4);
     EXPECT_NE(sent[0], sent[1]);
     EXPECT_EQ(turned.toHex().toStdString(), sent[1].toHex().toStdString());
+}
+
+// The AC index lists take their rows from the AC table, a read of its own: when the rows come, the
+// program shown shows its indexes again; an index the rows do not reach shows no row and is told.
+// Confirm sends every index as read.
+TEST_F(ScramblerD91Page, AcTableRowsShowTheProgramsIndexesAgain)
+{
+    const QByteArray block = ScramblerTestBlock(); // program 1: AC index 1 on every channel
+    const QByteArray twoRows = QByteArray::fromHex("0003414243020102" "0103444546020304");
+    script(block, {{"News", {{0x101, 2}}}, {"Radio", {{0x102, 3}}}}, twoRows);
+    page->btnRefresh->click();
+    page->PrgTree->setCurrentItem(program(1));
+    ASSERT_EQ(page->Channels[0].acIndex->currentIndex(), 1);
+
+    const struct {
+        const char *name;
+        QByteArray stream;
+        int row;
+        QString note;
+    } tables[] = {{"the same two rows", twoRows, 1, QString()},
+                  {"one row", QByteArray::fromHex("0003414243020102"), -1, UnlistedValueText(1)}};
+    for (const auto &t : tables) {
+        SCOPED_TRACE(t.name);
+        device.clearScript();
+        script(block, {{"News", {{0x101, 2}}}, {"Radio", {{0x102, 3}}}}, t.stream);
+        page->ReadAcTable();
+        for (const auto &ch : page->Channels) {
+            EXPECT_EQ(ch.acIndex->currentIndex(), t.row);
+            EXPECT_EQ(ch.acIndex->placeholderText(), t.note);
+        }
+    }
+    device.clearRequests();
+    page->btnConfirm->click();
+    EXPECT_EQ(sentBlock().toHex().toStdString(), block.toHex().toStdString());
 }
 
 TEST_F(ScramblerD91Page, AcTableGoesInNumberedChunksOnlyWhenConfirmed)
