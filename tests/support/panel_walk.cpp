@@ -1539,6 +1539,26 @@ OwnReadRun RunOnB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice
 
 } // namespace
 
+std::vector<QByteArray> BeforeAnyReadOfA(const WalkCopy &fresh, WalkDevice &b, WalkDevice &away)
+{
+    b.device().clearRequests();
+    b.AnswerEverything();
+    fresh.bind(b);
+    b.ReadRounds(fresh.pressReads);
+    fresh.writeAndSave();
+    away.BeSilent();
+    fresh.bind(away);
+    return b.device().requests();
+}
+
+std::vector<QByteArray> WritesOnly(std::vector<QByteArray> sent, const std::vector<TReadRequest> &reads)
+{
+    std::erase_if(sent, [&reads](const QByteArray &datagram) { return IsReadOrDataFree(datagram, reads); });
+    std::sort(sent.begin(), sent.end());
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    return sent;
+}
+
 std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
                                                  const std::vector<TReadRequest> &reads)
 {
@@ -1547,7 +1567,8 @@ std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevic
 
 TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
                                                 WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
-                                                const std::map<QString, std::string> &excused, int splits)
+                                                const std::map<QString, std::string> &excused, int splits,
+                                                const std::vector<QByteArray> *beforeA)
 {
     TrialFindings found;
     QElapsedTimer clock;
@@ -1598,7 +1619,13 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
               {});
     }
     found.wholeReadMs += clock.elapsed();
-    if (beyond.empty())
+    std::vector<QByteArray> notBeforeA; // what B read whole after A was sent and before A was not, or back
+    if (beforeA) {
+        const std::vector<QByteArray> before = WritesOnly(*beforeA, reads);
+        std::set_symmetric_difference(whole.sent.begin(), whole.sent.end(), before.begin(), before.end(),
+                                      std::back_inserter(notBeforeA));
+    }
+    if (beyond.empty() && notBeforeA.empty())
         return found;
     ++found.runs;
     // A second whole read: what the two disagree on (a clock, a counter) tells nothing of the trials.
@@ -1610,6 +1637,29 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
                                   std::back_inserter(disagree));
     for (const QByteArray &datagram : disagree)
         whole.unstable.insert({datagram.left(3), datagram.size()});
+    std::erase_if(notBeforeA, [&whole](const QByteArray &datagram) {
+        return whole.unstable.count({datagram.left(3), datagram.size()}) > 0;
+    });
+    if (!notBeforeA.empty()) {
+        // The copy that read A may differ by what the walk typed into it; the fresh copy, typed nothing
+        // and never bound to A, differs from its own run before A only by what the process kept of A.
+        ++found.runs;
+        clock.restart();
+        const std::vector<QByteArray> before = WritesOnly(*beforeA, reads);
+        const std::vector<QByteArray> after = WritesOnly(BeforeAnyReadOfA(fresh, b, away), reads);
+        found.wholeReadMs += clock.elapsed();
+        std::vector<QByteArray> kept, lost;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(kept));
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        for (const QByteArray &datagram : kept)
+            if (whole.unstable.count({datagram.left(3), datagram.size()}) == 0)
+                found.keptFromA += "B read whole after A: the fresh copy sent " + hexLine(datagram).toStdString()
+                                   + ", which it did not send B read whole before any copy read A\n";
+        for (const QByteArray &datagram : lost)
+            if (whole.unstable.count({datagram.left(3), datagram.size()}) == 0)
+                found.keptFromA += "B read whole after A: the fresh copy no longer sent " + hexLine(datagram).toStdString()
+                                   + ", which it sent B read whole before any copy read A\n";
+    }
     for (const auto &[datagram, at] : beyond) {
         const QString line = hexLine(datagram);
         if (whole.Holds(datagram) || excused.count(line) > 0)
@@ -1747,7 +1797,8 @@ std::vector<ReadWritePair> PairsByContent(const std::vector<PressRecord> &writte
 
 std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
-                          const std::vector<TReadRequest> &reads, const char *when, int *judged)
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged,
+                          const WalkDevice *baselineUnit, int baselineDevice)
 {
     // The pair a datagram is the write of: the longest write header it begins with.
     const auto pairOf = [&pairs, &reads](const QByteArray &datagram) -> const ReadWritePair * {
@@ -1762,19 +1813,19 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
     };
     // Each press's writes of a pair, in order: (control, answered OK, write header) -> datagrams.
     using Key = std::tuple<QString, bool, QByteArray>;
-    const auto writesOf = [&](const std::vector<PressRecord> &records) {
+    const auto writesOf = [&](const std::vector<PressRecord> &records, int of) {
         std::map<Key, std::vector<std::pair<const ReadWritePair *, QByteArray>>> writes;
         for (const PressRecord &record : records)
             for (const auto &[to, datagram] : record.sent)
-                if (to == device)
+                if (to == of)
                     if (const ReadWritePair *pair = pairOf(datagram))
                         writes[Key{record.control, record.answeredOk, pair->writeHeader}].emplace_back(pair, datagram);
         return writes;
     };
-    const auto ofBaseline = writesOf(baseline);
+    const auto ofBaseline = writesOf(baseline, baselineUnit ? baselineDevice : device);
     std::string found;
     int compared = 0;
-    for (const auto &[key, datagrams] : writesOf(trial)) {
+    for (const auto &[key, datagrams] : writesOf(trial, device)) {
         const auto base = ofBaseline.find(key);
         if (base == ofBaseline.end())
             continue;
@@ -1783,10 +1834,13 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
             const QByteArray sent = datagram.mid(pair->writeHeader.size());
             const QByteArray asRead = base->second[k].second.mid(pair->writeHeader.size());
             const QByteArray given = unit.AnsweredBytes(pair->read);
+            const QByteArray givenToBaseline = baselineUnit ? baselineUnit->AnsweredBytes(pair->read) : given;
             ++compared;
             QStringList changed;
-            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size()}); ++i)
-                if (asRead[i] == given[i] && sent[i] != given[i])
+            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size(), givenToBaseline.size()}); ++i)
+                // With another unit's baseline: that unit's byte where this unit gave another.
+                if (asRead[i] == givenToBaseline[i] && sent[i] != given[i]
+                    && (!baselineUnit || sent[i] == givenToBaseline[i]))
                     changed << QStringLiteral("byte %1: %2 for %3").arg(i).arg(std::uint8_t(sent[i]), 2, 16, QLatin1Char('0'))
                                    .arg(std::uint8_t(given[i]), 2, 16, QLatin1Char('0'));
             if (changed.isEmpty())
