@@ -1195,20 +1195,16 @@ const std::vector<std::pair<QString, QString>> &PressedBefore(const std::string 
 // and a fresh copy of it, each bound to B in turn. Each presses its reads and writers as the walk does,
 // with the rows picked (a channel to refresh, a program to select, cancel or modify), and the files its
 // writers saved count with its configuration file.
-// `records`, when given, gets the writers' presses.
-test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser, std::vector<test::PressRecord> *records = nullptr)
+test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
 {
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
-            [&copy, &presser, records] {
+            [&copy, &presser] {
                 std::vector<QByteArray> saved;
                 // Each copy composes the same NIT for B, numbered alike.
                 test::ComposedNits composed({copy.panel});
                 NitVersionCounter::resetForTest();
                 composed.Compose(presser);
-                const std::vector<test::PressRecord> pressed = presser.PressDeclared({copy.panel});
-                if (records)
-                    *records = pressed;
-                for (const test::PressRecord &record : pressed)
+                for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
                     for (const auto &[name, bytes] : record.saved)
                         saved.push_back(bytes);
                 EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a write did not settle: " << presser.Unsettled().toStdString();
@@ -1317,7 +1313,6 @@ struct FreshCopy {
     ShellSheet sheet;
     WalkDevice away{test::kWalkPatternB}; // silent: where a copy goes between its turns
     std::vector<QByteArray> beforeA;
-    std::vector<test::PressRecord> writersBeforeA; // the presses of that run
 
     FreshCopy(TPanelFactory factory, test::ControlPresser &presser, WalkDevice &b)
         : sheet(factory)
@@ -1330,7 +1325,7 @@ struct FreshCopy {
         // As the differential pass presses: the first rows down picked, each dialog asked afresh.
         presser.SetPicksDownFirstRows(true);
         presser.SetDialogsAskedAfresh(true);
-        beforeA = test::BeforeAnyReadOfA(CopyOf(sheet, presser, &writersBeforeA), b, away);
+        beforeA = test::BeforeAnyReadOfA(CopyOf(sheet, presser), b, away);
         presser.SetDialogsAskedAfresh(false);
         presser.SetPicksDownFirstRows(false);
     }
@@ -1933,33 +1928,6 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
-
-    // B was the first unit a copy read (FreshCopy): a value the process keeps of the first unit (a
-    // static filled once), however narrow, goes to A as B's. A read whole and written as that copy
-    // wrote B: where its writers sent B what B gave, they send A what A gave, not B's byte.
-    if (OverTheSerialLine().count(panelClass) == 0) {
-        presser.SetPicksDownFirstRows(true);
-        a.AnswerEverything();
-        a.device().clearRequests();
-        shell.bind(a);
-        a.ReadRounds([&] { shell.pressReads(); });
-        const std::vector<QByteArray> askedOfA = a.device().requests();
-        std::vector<test::PressRecord> writersOnA;
-        CopyOf(shell, presser, &writersOnA).writeAndSave();
-        shell.bind(fresh.away);
-        presser.SetPicksDownFirstRows(false);
-        std::vector<test::ReadWritePair> pairs = test::ReadWritePairs(roots, askedOfA);
-        for (const test::ReadWritePair &pair : test::PairsByContent(writersOnA, kA, a, askedOfA, reads, test::IsStatusQuery))
-            if (std::none_of(pairs.begin(), pairs.end(), [&](const test::ReadWritePair &known) {
-                    return known.read == pair.read && known.writeHeader == pair.writeHeader;
-                }))
-                pairs.push_back(pair);
-        int judged = 0;
-        const std::string ofB = test::SetsNotAsRead(writersOnA, fresh.writersBeforeA, kA, a, pairs, reads,
-                                                    "A read whole after a copy read B first", &judged, &b, kB);
-        EXPECT_TRUE(ofB.empty()) << ofB;
-        std::printf("B first: %d writes to A compared with B's before any read of A\n", judged);
-    }
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));

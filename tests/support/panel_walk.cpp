@@ -1797,8 +1797,7 @@ std::vector<ReadWritePair> PairsByContent(const std::vector<PressRecord> &writte
 
 std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
-                          const std::vector<TReadRequest> &reads, const char *when, int *judged,
-                          const WalkDevice *baselineUnit, int baselineDevice)
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged)
 {
     // The pair a datagram is the write of: the longest write header it begins with.
     const auto pairOf = [&pairs, &reads](const QByteArray &datagram) -> const ReadWritePair * {
@@ -1813,19 +1812,19 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
     };
     // Each press's writes of a pair, in order: (control, answered OK, write header) -> datagrams.
     using Key = std::tuple<QString, bool, QByteArray>;
-    const auto writesOf = [&](const std::vector<PressRecord> &records, int of) {
+    const auto writesOf = [&](const std::vector<PressRecord> &records) {
         std::map<Key, std::vector<std::pair<const ReadWritePair *, QByteArray>>> writes;
         for (const PressRecord &record : records)
             for (const auto &[to, datagram] : record.sent)
-                if (to == of)
+                if (to == device)
                     if (const ReadWritePair *pair = pairOf(datagram))
                         writes[Key{record.control, record.answeredOk, pair->writeHeader}].emplace_back(pair, datagram);
         return writes;
     };
-    const auto ofBaseline = writesOf(baseline, baselineUnit ? baselineDevice : device);
+    const auto ofBaseline = writesOf(baseline);
     std::string found;
     int compared = 0;
-    for (const auto &[key, datagrams] : writesOf(trial, device)) {
+    for (const auto &[key, datagrams] : writesOf(trial)) {
         const auto base = ofBaseline.find(key);
         if (base == ofBaseline.end())
             continue;
@@ -1834,13 +1833,10 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
             const QByteArray sent = datagram.mid(pair->writeHeader.size());
             const QByteArray asRead = base->second[k].second.mid(pair->writeHeader.size());
             const QByteArray given = unit.AnsweredBytes(pair->read);
-            const QByteArray givenToBaseline = baselineUnit ? baselineUnit->AnsweredBytes(pair->read) : given;
             ++compared;
             QStringList changed;
-            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size(), givenToBaseline.size()}); ++i)
-                // With another unit's baseline: that unit's byte where this unit gave another.
-                if (asRead[i] == givenToBaseline[i] && sent[i] != given[i]
-                    && (!baselineUnit || sent[i] == givenToBaseline[i]))
+            for (qsizetype i = 0; i < std::min({sent.size(), asRead.size(), given.size()}); ++i)
+                if (asRead[i] == given[i] && sent[i] != given[i])
                     changed << QStringLiteral("byte %1: %2 for %3").arg(i).arg(std::uint8_t(sent[i]), 2, 16, QLatin1Char('0'))
                                    .arg(std::uint8_t(given[i]), 2, 16, QLatin1Char('0'));
             if (changed.isEmpty())

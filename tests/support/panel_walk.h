@@ -622,13 +622,8 @@ bool IsStatusQuery(const QByteArray &request);
 // baseline sent as read and the trial did not is what the late or lost read changed. One line each,
 // beginning with `when`; `judged` counts the datagrams compared. Declared read requests (`reads`) are
 // no writes.
-// `baselineUnit` and `baselineDevice`, when given: the baseline's presses went to another unit (watched
-// device `baselineDevice`), read whole; a byte it sent as that unit gave it is compared in the trial with
-// what `unit` gave, and found where the trial sent the other unit's byte in place of it (a value the
-// process kept of the other unit).
 std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
-                          const std::vector<TReadRequest> &reads, const char *when, int *judged = nullptr,
-                          const WalkDevice *baselineUnit = nullptr, int baselineDevice = -1);
+                          const std::vector<TReadRequest> &reads, const char *when, int *judged = nullptr);
 
 } // namespace orvik::test

@@ -558,6 +558,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabTeletextMux_12",
          {
              {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
+             {QStringLiteral("BitBtn57 \"Select\""), "routes the input program picked only with every output channel's list read whole from the unit (the selection table carries them all); the walk's unit lists a program in each (CompactProgramLists). It wrote on a quiet machine and nothing on a loaded one: the program-list format comes from the status query, which waited 200 ms, and a late status was taken as format 0, so the lists were asked and parsed in a format the unit does not use and stayed unread. The format read now waits 1 s and a status without it is no format (TeletextMuxTreesTest.AStatusWithoutTheFormatReadsNoListAndRoutesNothing); listed until a walk under load shows it writing. Its own rebinding case: TeletextMuxTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
          }},
     };
     static const std::map<QString, std::string> none;
