@@ -1135,10 +1135,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          {
              {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Refresh and Setting go to the unit's fixed PID filter port (2007), not the bound port: the walk's units (one loopback address, ports of their own) do not listen there, so no list is read and each Setting refuses ('Not read: PID filter list'). Its own rebinding case: D88Panel.EachPidFilterSettingSendsNothingOfAListReadFromAnotherUnit"},
          }},
-        {"TfmD89",
-         {
-             {QStringLiteral("btnModifPrg \"Modify Program\""), "acts on the program picked in an output tree (layer, channel, program); once \"<-\" (pressed before it) has cancelled the first one and the outputs were read again, the walk's unit lists none with its record, so it asks to \"Select Program Number\" and writes nothing. Its own rebinding case: D89Mux.OutputProgramWritersSendNothingOfAListReadFromAnotherUnit"},
-         }},
         {"TfmD90",
          {
              {QStringLiteral("btnPassTableAdd \"Add\""), kPassAddressTyped},
@@ -1181,6 +1177,18 @@ const std::map<QString, std::string> &WithoutAPositiveControlOnB(const std::stri
             at->second.insert(found->second.begin(), found->second.end());
     }
     return at->second;
+}
+
+// The writers pressed just before another (ControlPresser::SetPressedBefore), by panel: 0x89's Modify
+// Program acts on the output program picked, which "<-" takes out of the output before it.
+const std::vector<std::pair<QString, QString>> &PressedBefore(const std::string &panelClass)
+{
+    static const std::map<std::string, std::vector<std::pair<QString, QString>>> orders{
+        {"TfmD89", {{QStringLiteral("btnModifPrg \"Modify Program\""), QStringLiteral("btnUnSelect \"<-\"")}}},
+    };
+    static const std::vector<std::pair<QString, QString>> none;
+    const auto found = orders.find(panelClass);
+    return found == orders.end() ? none : found->second;
 }
 
 // The differential pass (test::DifferencesOfACopyThatReadA): `shell`'s panel, which has read A whole,
@@ -1298,20 +1306,39 @@ std::string WithoutFindingsToMend(const std::string &findings, const std::string
     return kept;
 }
 
-test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, test::ControlPresser &presser, WalkDevice &a,
-                                                WalkDevice &b, const std::vector<TReadRequest> &reads,
+// The fresh copy of the differential pass, made before any copy reads A: it has shown every tab (to
+// the silent unit `away`), and read B whole and written to it once before A was ever read (`beforeA`,
+// every datagram B received), the reference a value kept outside the panel shows against.
+struct FreshCopy {
+    ShellSheet sheet;
+    WalkDevice away{test::kWalkPatternB}; // silent: where a copy goes between its turns
+    std::vector<QByteArray> beforeA;
+
+    FreshCopy(TPanelFactory factory, test::ControlPresser &presser, WalkDevice &b)
+        : sheet(factory)
+    {
+        away.BeSilent();
+        sheet.bind(away);
+        // The first copy shows every tab in its passes; the fresh one shows them too (to the silent
+        // unit), so both hold the same controls, tabs built when first shown included.
+        presser.ShowEveryTab({sheet.panel});
+        // As the differential pass presses: the first rows down picked, each dialog asked afresh.
+        presser.SetPicksDownFirstRows(true);
+        presser.SetDialogsAskedAfresh(true);
+        beforeA = test::BeforeAnyReadOfA(CopyOf(sheet, presser), b, away);
+        presser.SetDialogsAskedAfresh(false);
+        presser.SetPicksDownFirstRows(false);
+    }
+};
+
+test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fresh, test::ControlPresser &presser,
+                                                WalkDevice &a, WalkDevice &b, const std::vector<TReadRequest> &reads,
                                                 const std::string &panelClass)
 {
-    ShellSheet fresh(shell.factory);
-    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
-    away.BeSilent();
-    fresh.bind(away);
-    // The first copy has shown every tab; the fresh one shows them too (to the silent unit), so both
-    // hold the same controls, tabs built when first shown included, and only the unit read differs.
-    presser.ShowEveryTab({fresh.panel});
     presser.SetPicksDownFirstRows(true);
     test::TrialFindings found = test::DifferencesOfACopyAndOfItsOwnRead(
-        CopyOf(shell, presser), CopyOf(fresh, presser), a, b, away, reads, ActsOnlyWhileAReadFailed(panelClass));
+        CopyOf(shell, presser), CopyOf(fresh.sheet, presser), a, b, fresh.away, reads,
+        ActsOnlyWhileAReadFailed(panelClass), 2, &fresh.beforeA);
     presser.SetPicksDownFirstRows(false);
     return found;
 }
@@ -1725,6 +1752,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     const QList<QWidget *> roots{panel};
     test::ControlPresser presser(seams, {&a, &b});
     presser.SetRowPicks(RowsToPick(panelClass));
+    presser.SetPressedBefore(PressedBefore(panelClass));
     constexpr int kA = 0, kB = 1;
     a.LearnBlocks(panel);
     b.LearnBlocks(panel);
@@ -1732,6 +1760,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         a.LearnReply(reply);
         b.LearnReply(reply);
     }
+    // Before any copy reads A, a copy of its own reads B whole and writes to it: what a static or a
+    // file-scope cache keeps of A shows against it later (the own-read oracle below).
+    FreshCopy fresh(GetParam().factory, presser, b);
     const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
     const std::vector<std::string> mended; // no finding of a panel is excused
     std::string unexpected, ofA;
@@ -1809,6 +1840,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // read last, not the bound one).
     unexpected += test::AnythingSentTo(afterA, kA, "A while bound to B");
     ofA += test::CarriersOf(afterA, kB, test::kWalkPatternA, "B not read since binding");
+    // B was the first unit any copy read (FreshCopy): what the process kept of the first unit it read
+    // (a static filled once) goes to A as B's bytes.
+    ofA += test::CarriersOf(onA, kA, test::kWalkPatternB, "A read whole after a copy read B");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
     unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
@@ -1886,12 +1920,13 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
     // the panel writes to B read whole (ActsOnlyWhileAReadFailed), so a default sent after a failed read
     // or a value both copies keep outside the panel (a static) shows too.
-    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, presser, a, b, reads, panelClass);
+    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, fresh, presser, a, b, reads, panelClass);
     const std::string differences =
         test::WithoutExcused(test::WithoutExcused(trials.differential, mended), DifferentialFindingsOpen(panelClass));
     EXPECT_TRUE(differences.empty()) << differences;
     const std::string ownRead = WithoutFindingsToMend(trials.ownRead, panelClass);
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
+    EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",

@@ -1539,6 +1539,26 @@ OwnReadRun RunOnB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice
 
 } // namespace
 
+std::vector<QByteArray> BeforeAnyReadOfA(const WalkCopy &fresh, WalkDevice &b, WalkDevice &away)
+{
+    b.device().clearRequests();
+    b.AnswerEverything();
+    fresh.bind(b);
+    b.ReadRounds(fresh.pressReads);
+    fresh.writeAndSave();
+    away.BeSilent();
+    fresh.bind(away);
+    return b.device().requests();
+}
+
+std::vector<QByteArray> WritesOnly(std::vector<QByteArray> sent, const std::vector<TReadRequest> &reads)
+{
+    std::erase_if(sent, [&reads](const QByteArray &datagram) { return IsReadOrDataFree(datagram, reads); });
+    std::sort(sent.begin(), sent.end());
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    return sent;
+}
+
 std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevice &a, WalkDevice &b, WalkDevice &away,
                                                  const std::vector<TReadRequest> &reads)
 {
@@ -1547,7 +1567,8 @@ std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevic
 
 TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
                                                 WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
-                                                const std::map<QString, std::string> &excused, int splits)
+                                                const std::map<QString, std::string> &excused, int splits,
+                                                const std::vector<QByteArray> *beforeA)
 {
     TrialFindings found;
     QElapsedTimer clock;
@@ -1598,7 +1619,13 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
               {});
     }
     found.wholeReadMs += clock.elapsed();
-    if (beyond.empty())
+    std::vector<QByteArray> notBeforeA; // what B read whole after A was sent and before A was not, or back
+    if (beforeA) {
+        const std::vector<QByteArray> before = WritesOnly(*beforeA, reads);
+        std::set_symmetric_difference(whole.sent.begin(), whole.sent.end(), before.begin(), before.end(),
+                                      std::back_inserter(notBeforeA));
+    }
+    if (beyond.empty() && notBeforeA.empty())
         return found;
     ++found.runs;
     // A second whole read: what the two disagree on (a clock, a counter) tells nothing of the trials.
@@ -1610,6 +1637,29 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
                                   std::back_inserter(disagree));
     for (const QByteArray &datagram : disagree)
         whole.unstable.insert({datagram.left(3), datagram.size()});
+    std::erase_if(notBeforeA, [&whole](const QByteArray &datagram) {
+        return whole.unstable.count({datagram.left(3), datagram.size()}) > 0;
+    });
+    if (!notBeforeA.empty()) {
+        // The copy that read A may differ by what the walk typed into it; the fresh copy, typed nothing
+        // and never bound to A, differs from its own run before A only by what the process kept of A.
+        ++found.runs;
+        clock.restart();
+        const std::vector<QByteArray> before = WritesOnly(*beforeA, reads);
+        const std::vector<QByteArray> after = WritesOnly(BeforeAnyReadOfA(fresh, b, away), reads);
+        found.wholeReadMs += clock.elapsed();
+        std::vector<QByteArray> kept, lost;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(kept));
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        for (const QByteArray &datagram : kept)
+            if (whole.unstable.count({datagram.left(3), datagram.size()}) == 0)
+                found.keptFromA += "B read whole after A: the fresh copy sent " + hexLine(datagram).toStdString()
+                                   + ", which it did not send B read whole before any copy read A\n";
+        for (const QByteArray &datagram : lost)
+            if (whole.unstable.count({datagram.left(3), datagram.size()}) == 0)
+                found.keptFromA += "B read whole after A: the fresh copy no longer sent " + hexLine(datagram).toStdString()
+                                   + ", which it sent B read whole before any copy read A\n";
+    }
     for (const auto &[datagram, at] : beyond) {
         const QString line = hexLine(datagram);
         if (whole.Holds(datagram) || excused.count(line) > 0)

@@ -543,13 +543,31 @@ std::vector<QByteArray> WritesAfterAWholeReadOfB(const WalkCopy &copy, WalkDevic
 // acts only while a read failed, on the operator's own click.
 struct TrialFindings {
     std::string differential, ownRead;
+    // What B read whole was sent after a copy read A and not before any copy read A (BeforeAnyReadOfA):
+    // a value kept outside the panel, which both copies and the whole read after A share.
+    std::string keptFromA;
     long long wholeReadMs = 0; // what the own-read oracle's own runs cost
     int runs = 0;              // and how many it made
     int runsLeftOut = 0;       // the runs after A's writers that its time budget left out
 };
+//
+// A static or file-scope cache filled by the first read of the process holds A's value in every copy
+// and in the whole read after A alike. `beforeA`, when given, is what the fresh copy sent B read whole
+// before any copy of the panel read A (BeforeAnyReadOfA): the whole read after A must send the same,
+// but for the datagrams two whole reads after A disagree on; where it does not, the fresh copy's whole
+// read after A tells what process-wide state kept of A from what the copy that read A was typed.
 TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const WalkCopy &fresh, WalkDevice &a,
                                                 WalkDevice &b, WalkDevice &away, const std::vector<TReadRequest> &reads,
-                                                const std::map<QString, std::string> &excused = {}, int splits = 2);
+                                                const std::map<QString, std::string> &excused = {}, int splits = 2,
+                                                const std::vector<QByteArray> *beforeA = nullptr);
+
+// The fresh copy's run for that: bound to B answering everything, it reads B, writes to it and saves,
+// then goes to `away`. Every datagram B received (reads too, each whole, in order): the caller runs it
+// before any copy reads A and leaves the reads out once it knows them (IsReadOrDataFree).
+std::vector<QByteArray> BeforeAnyReadOfA(const WalkCopy &fresh, WalkDevice &b, WalkDevice &away);
+
+// The writes of `sent` (each once, sorted): neither a declared read request nor a command without data.
+std::vector<QByteArray> WritesOnly(std::vector<QByteArray> sent, const std::vector<TReadRequest> &reads);
 
 // --- Every datagram of a writer on B --------------------------------------------------------------
 

@@ -70,9 +70,15 @@ SideReadOutcome SideReadPasses(const SideReadDriver &driver, WalkDevice &unit,
     outcome.sideAsked = CountOf(asked, isSide);
     const int inTheGet = outcome.sideAsked - atSelection;
     const QList<QWidget *> roots = driver.roots();
-    const std::vector<ReadWritePair> pairs = ReadWritePairs(roots, asked);
+    std::vector<ReadWritePair> pairs = ReadWritePairs(roots, asked);
     const std::vector<TReadRequest> reads = ReadRequestsUnder(roots);
     const std::vector<PressRecord> baseline = pressWriters();
+    // A write that carries what a read gave is that read's, whatever the command rule paired its header
+    // with (the teletext unit reads a block by C 00 and writes it by C 01).
+    for (const ReadWritePair &pair : PairsByContent(baseline, 0, unit, asked, reads, isSide)) {
+        std::erase_if(pairs, [&](const ReadWritePair &known) { return known.writeHeader == pair.writeHeader; });
+        pairs.push_back(pair);
+    }
     const bool judgeable = std::any_of(baseline.begin(), baseline.end(), [&](const PressRecord &record) {
         return std::any_of(record.sent.begin(), record.sent.end(),
                            [&](const auto &sent) { return WritesBack(sent.second, pairs, reads); });
