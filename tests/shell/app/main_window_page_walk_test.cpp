@@ -13,6 +13,7 @@
 #include "main_window_fixture.h"
 #include "pages/scrambler_page.h"
 #include "panels/panel_registry.h"
+#include "shell/app/shared_dialogs.h"
 #include "shell/app/toolbar_commands.h"
 #include "support/panel_walk.h"
 #include "support/side_reads.h"
@@ -29,6 +30,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -74,10 +76,19 @@ std::vector<WalkedPage> EveryBuiltinPage()
 class MainWindowPageWalkTest : public test::MainWindowFixture, public ::testing::WithParamInterface<WalkedPage>
 {
 protected:
+    // The window with the program-wide dialogs open, as start-up leaves it: a page's program dialog
+    // (the four-output multiplexer's Modify Program) is one of them, and reads as none while they are
+    // closed.
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        CreateSharedDialogs();
         prepare(*m_window);
+    }
+    void TearDown() override
+    {
+        DestroySharedDialogs();
+        MainWindowFixture::TearDown();
     }
     // A window as the walk drives it: every built-in page made, shown (a tab built when first shown
     // is built only on a window shown), no pause, and Local Save into the seams' folder.
@@ -186,6 +197,17 @@ protected:
     WalkSeams m_seams;
     int m_saves = 0;
 };
+
+// The dialogs a window's pages show: its own, and the program-wide ones, which are windows of their
+// own without a parent.
+QList<QDialog *> DialogsOf(const TForm1 &window)
+{
+    QList<QDialog *> dialogs = window.findChildren<QDialog *>();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && !dialogs.contains(dialog))
+            dialogs << dialog;
+    return dialogs;
+}
 
 // The first row `level` levels below the top of a tree (0: its first row), if any.
 QTreeWidgetItem *FirstAtLevel(const QTreeWidget *tree, int level)
@@ -464,6 +486,24 @@ const std::vector<std::string> &TypedByTheOperator(const WalkedPage &page)
     return found == writes.end() ? none : found->second;
 }
 
+// The rows a page (name_treetype) has picked just before a writer's turn while the walk presses them on
+// a unit read whole (test::RowPick: view, depth, the writer): a writer the page enables only while a
+// program row is current is skipped when its turn finds a channel row current (one a read before it
+// left, such as the teletext multiplexer's "Input", which walks the input channels one by one), and
+// the walk's own program pick comes only with a press.
+const std::vector<test::RowPick> &ProgramRowPicks(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<test::RowPick>> picks{
+        {"tabTeletextMux_12",
+         {{QStringLiteral("TreeView8"), 2, QStringLiteral("BitBtn57 \"Select\"")},
+          {QStringLiteral("TreeView9"), 2, QStringLiteral("BitBtn60 \"Delete\"")},
+          {QStringLiteral("TreeView9"), 2, QStringLiteral("BitBtn59 \"Edit\"")}}},
+    };
+    static const std::vector<test::RowPick> none;
+    const auto found = picks.find(page.pageName + "_" + std::to_string(page.treeType));
+    return found == picks.end() ? none : found->second;
+}
+
 // The pages (name_treetype) whose NIT list the walk types for the node selected, as an operator
 // does. The row dialog of Add (kept by the page and shown again) is answered afresh on every
 // showing, so that each pass's Add confirms a row; Send is pressed right after that Add, before Edit,
@@ -499,10 +539,6 @@ constexpr const char *kNoLocalSaveFile =
 // dialog of Add or a list file; the unit has no NIT read.
 constexpr const char *kNitRowsTyped =
     "needs a typed dialog: the NIT row dialog of Add (TS ID, network ID, frequency, symbol rate, modulation) confirmed, which enables Send; the list is never read from the unit. Its own rebinding case: TeletextMuxNitTest.SendCarriesNothingTypedForAnotherUnit";
-// The four-output multiplexer's Modify Program: the program dialog it opens must be confirmed with
-// the program edited.
-constexpr const char *kMux4ModifyProgram =
-    "returns before its program dialog (AboutBox13): the press asks nothing and shows nothing after the walk's picks, so no output program of the focused output tree is in its reach; why the pick does not give it one was not found. Its own rebinding case: Mux4OutFrameTest.ModifySendsNothingOfAnOutputReadFromAnotherNode";
 
 // The declared writers of a page (name_treetype) that cannot write to the unit the walk read, by
 // control name (ControlName), each with its reason.
@@ -520,14 +556,9 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
              {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
              {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
          }},
-        {"tabMux4Out_11",
-         {
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
-         }},
         {"tabMux4Out_15",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
-             {QStringLiteral("btnModifPrg \"Modify Program\""), kMux4ModifyProgram},
          }},
         {"tabQam_3",
          {
@@ -558,7 +589,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabTeletextMux_12",
          {
              {QStringLiteral("BitBtn68 \"Send\""), kNitRowsTyped},
-             {QStringLiteral("BitBtn57 \"Select\""), "routes the input program picked only with every output channel's list read whole from the unit (the selection table carries them all); the walk's unit lists a program in each (CompactProgramLists). It wrote on a quiet machine and nothing on a loaded one: the program-list format comes from the status query, which waited 200 ms, and a late status was taken as format 0, so the lists were asked and parsed in a format the unit does not use and stayed unread. The format read now waits 1 s and a status without it is no format (TeletextMuxTreesTest.AStatusWithoutTheFormatReadsNoListAndRoutesNothing); listed until a walk under load shows it writing. Its own rebinding case: TeletextMuxTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
          }},
     };
     static const std::map<QString, std::string> none;
@@ -644,8 +674,12 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // an input current) has its first program picked, so that a writer acting on a program has one.
     bool pickPrograms = false;
     presser.SetBeforeEachPress([&] {
-        for (QDialog *dialog : askAfresh ? m_window->findChildren<QDialog *>() : QList<QDialog *>())
+        const QList<QDialog *> dialogs = DialogsOf(*m_window);
+        for (QDialog *dialog : askAfresh ? dialogs : QList<QDialog *>())
             WalkSeams::AskAfresh(dialog);
+        for (QDialog *dialog : nitRowsTyped ? dialogs : QList<QDialog *>())
+            if (qobject_cast<TAboutBox4 *>(dialog))
+                WalkSeams::AskAfresh(dialog);
         for (QWidget *page : pageWidgets()) {
             for (QTreeWidget *tree : pickPrograms ? page->findChildren<QTreeWidget *>() : QList<QTreeWidget *>()) {
                 const QTreeWidgetItem *current = tree->currentItem();
@@ -654,9 +688,6 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
                 if (QTreeWidgetItem *program = FirstAtLevel(tree, 2))
                     tree->setCurrentItem(program);
             }
-            if (nitRowsTyped)
-                for (TAboutBox4 *rowDialog : page->findChildren<TAboutBox4 *>())
-                    WalkSeams::AskAfresh(rowDialog);
             for (QTimer *timer : page->findChildren<QTimer *>()) {
                 if (timer->isActive() && !timer->isSingleShot()) {
                     timer->stop();
@@ -759,6 +790,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     readWhole(a);
     presser.SetTabRounds(1);
     pickPrograms = true;
+    presser.SetRowPicks(ProgramRowPicks(GetParam()));
     std::optional<test::ComposedNits> composed(std::in_place, pageWidgets()); // what the NIT frames send A
     for (QWidget *page : nitRowsTyped ? pageWidgets() : QList<QWidget *>())
         for (QLineEdit *networkId : page->findChildren<QLineEdit *>(nitTyping.networkId))
@@ -766,6 +798,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::vector<test::PressRecord> onA = pressAll({});
     composed.reset();
     pickPrograms = false;
+    presser.SetRowPicks({});
     presser.SetTabRounds(2);
     for (const TReadRequest &request : test::ReadRequestsUnder(pageWidgets()))
         reads.push_back(request);
@@ -813,6 +846,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     m_seams.TakeSavedFiles();
     presser.SetTabRounds(1);
     pickPrograms = true;
+    presser.SetRowPicks(ProgramRowPicks(GetParam()));
     askAfresh = true;
     composed.emplace(pageWidgets()); // what the NIT frames send B
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(pageWidgets());
@@ -830,6 +864,7 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     composed.reset();
     askAfresh = false;
     pickPrograms = false;
+    presser.SetRowPicks({});
     presser.SetTabRounds(2);
     const std::map<QString, std::string> &excusedOnB = WithoutAPositiveControlOnB(GetParam());
     const std::string silentOnB = test::WritersThatWroteNothing(
