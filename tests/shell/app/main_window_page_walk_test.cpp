@@ -307,13 +307,60 @@ std::vector<test::WalkReply> TeletextMuxReplies()
     return replies;
 }
 
+// The two-output multiplexer's program tables of one program each (36-byte records, the program
+// numbers, channel 1's CA block after them), the PIDs, streams, name and number the unit's pattern:
+// the count (1), the record, a byte, the length of the numbers (2), the number, and on channel 1 a
+// byte and the length of the CA block (none). A channel's input list (47 03 c) echoes the request and
+// lists the program unrouted; its output view (47 08 c 00) begins with 47 08 c and lists it routed.
+std::vector<test::WalkReply> Mux2ProgramLists()
+{
+    std::vector<test::WalkReply> replies;
+    const auto table = [](char channel, char routing, int at) {
+        std::vector<std::pair<int, QByteArray>> values{{at, QByteArray(1, 0x01)},
+                                                       {at + 36, QByteArray(1, routing)},
+                                                       {at + 38, QByteArray(1, 0x02)}};
+        if (channel == 1)
+            values.push_back({at + 42, QByteArray(1, '\0')});
+        return values;
+    };
+    for (char channel = 1; channel <= 8; ++channel) {
+        const int length = channel == 1 ? 43 : 41;
+        replies.push_back({QByteArray("\x47\x03", 2) + channel, length, table(channel, 0, 0)});
+        std::vector<std::pair<int, QByteArray>> view = table(channel, 1, 3);
+        view.insert(view.begin(), {0, QByteArray("\x47\x08", 2) + channel});
+        replies.push_back({QByteArray("\x47\x08", 2) + channel + '\0', 3 + length, view, 0, 0x01, 1, false});
+    }
+    return replies;
+}
+
+// The two-output multiplexer's unit: its settings (47 01, sent 100, 10 or 2 bytes long) fill a reply
+// buffer of the request's size (7 for the 2-byte one); its SDT flag (47 43 10 00) comes in 5; each
+// channel's lists hold one program.
+std::vector<test::WalkReply> Mux2OutReplies()
+{
+    std::vector<test::WalkReply> replies{{QByteArray("\x47\x01", 2) + QByteArray(98, '\0'), 0},
+                                         {QByteArray("\x47\x01", 2) + QByteArray(8, '\0'), 0},
+                                         {QByteArray("\x47\x01", 2), 5},
+                                         {QByteArray("\x47\x43\x10\x00", 4), 1}};
+    for (const test::WalkReply &reply : Mux2ProgramLists())
+        replies.push_back(reply);
+    return replies;
+}
+
 // The super encoder's unit: its program on/off table (47 48 01 02 00: its length, 640 low byte
-// first, at bytes 7 and 8, the table from byte 9), and each channel's input (47 48 03 c) and output
+// first, at bytes 7 and 8, the table from byte 9), each channel's input (47 48 03 c) and output
 // (47 48 08 c apply) program list as a whole table of one program, routed (a list not read whole is
-// not taken, so the pattern alone lists nothing to select).
+// not taken, so the pattern alone lists nothing to select), each channel's PID pass-through list
+// (Local Save stores the configuration only with all of them read), its general parameters (47 48 04:
+// 268 bytes, more than the round's pad) and its IP output block (47 48 16), each port in them one a
+// port takes (Confirm refuses any other).
 std::vector<test::WalkReply> SuperEncoderReplies()
 {
-    std::vector<test::WalkReply> replies{{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}}};
+    static const QByteArray kPort("\xd2\x04\x00\x00", 4); // 1234, low byte first
+    std::vector<test::WalkReply> replies{{QByteArray("\x47\x48\x01\x02\x00", 5), 644, {{2, QByteArray("\x80\x02", 2)}}},
+                                         {QByteArray("\x47\x48\x04", 3), 268, {{260, kPort}}},
+                                         {QByteArray("\x47\x48\x16", 3), 188,
+                                          {{8, kPort}, {48, kPort}, {88, kPort}, {128, kPort}}}};
     TPrgInfo program;
     program.routing = 1;
     program.pmtPid = 0x0100;
@@ -325,8 +372,10 @@ std::vector<test::WalkReply> SuperEncoderReplies()
     program.setName("W");
     QByteArray entry;
     WritePrgTlv(program, entry);
-    // The 8-byte header after the echo: one program (byte 7).
+    // The 8-byte header after the echo: one program (byte 7). Each channel's PID pass-through list
+    // (47 48 13 c: a count, then the pairs) one pair.
     for (char channel = 1; channel <= 8; ++channel) {
+        replies.push_back({QByteArray("\x47\x48\x13", 3) + channel, 5, {{0, QByteArray(1, 0x01)}}});
         replies.push_back({QByteArray("\x47\x48\x03", 3) + channel, int(4 + entry.size()),
                            {{0, QByteArray(3, '\0') + '\x01' + entry}}});
         for (const char apply : {'\x00', '\x01'})
@@ -343,13 +392,7 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
 {
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"tabEncoder_1", {{QByteArray(1, 0x05), 112}}},           // the 113-byte parameter block
-        // The two-output multiplexer's settings (47 01, sent 100, 10 or 2 bytes long) fill a reply
-        // buffer of the request's size (7 for the 2-byte one); its SDT flag (47 43 10 00) comes in 5.
-        {"tabMux2Out_2",
-         {{QByteArray("\x47\x01", 2) + QByteArray(98, '\0'), 0},
-          {QByteArray("\x47\x01", 2) + QByteArray(8, '\0'), 0},
-          {QByteArray("\x47\x01", 2), 5},
-          {QByteArray("\x47\x43\x10\x00", 4), 1}}},
+        {"tabMux2Out_2", Mux2OutReplies()},
         // The teletext multiplexer's stream read (47 43 01) as its page shows it, in 10 bytes; its SDT
         // flag (47 43 09 00) in 5.
         {"tabTeletextMux_12", TeletextMuxReplies()},
@@ -364,10 +407,15 @@ const std::vector<test::WalkReply> &FixedReplies(const WalkedPage &page)
          {{QByteArray("\x47\x40\x03\x00", 4), 543},
           {QByteArray("\x47\x40\x03", 3), 544},
           {QByteArray("\x47\x40\x05", 3), 3, {{2, QByteArray(1, 0x01)}}}}},
-        // The 22-byte parameter block; the program order's Get and Parse (count 3: three entries);
-        // the PID flags (47 44 05: one byte a PID, 1 for a filtered one).
+        // The 22-byte parameter block with the values Set checks in range (473.00 MHz, 6.875 Msym/s,
+        // each low byte first; loop-out and input the first of their lists, RF attenuation 10.0 dB,
+        // 64QAM, Annex A), so that Set and Local Save send it; the program order's Get and Parse
+        // (count 3: three entries); the PID flags (47 44 05: one byte a PID, 1 for a filtered one).
         {"tabQam_3",
-         {{QByteArray("\x47\x44\x03", 3), 19}, {QByteArray("\x47\x44\x0a\x00", 4), 19},
+         {{QByteArray("\x47\x44\x03", 3), 19,
+           {{0, QByteArray("\xc4\xb8\x00\x00\xdb\x1a\x00\x00\x00", 9)},
+            {11, QByteArray("\x00\x64\x02\x00", 4)}}},
+          {QByteArray("\x47\x44\x0a\x00", 4), 19},
           {QByteArray("\x47\x44\x0a\x02", 4), 19}, {QByteArray("\x47\x44\x05", 3), 8192}}},
         // The 11-byte status, its ASI-to-DS3 mode one of the ten (the pattern's 0x11 is past them).
         {"tabDs3_5", {{QByteArray("\x47\x41\x01", 3), 8, {{1, QByteArray("\x04", 1)}}}}},
@@ -549,22 +597,13 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
-        {"tabMux2Out_2",
-         {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the settings with every channel's output programs (47 08 c) and PID lists (47 13 c); each channel's list must have been read whole from the unit, which the walk's unit's pattern does not give (no program record), so the page says what was not read and saves nothing. Its own rebinding case: Mux2OutConfigTest.LocalSaveStoresNothingOfAUnitReadBefore"},
-             {QStringLiteral("BitBtn4 \"Select\""), "routes the input program picked in TreeView2; the walk's unit's channel lists hold no program record, so the tree holds channel rows only and there is no program to pick. Its own rebinding case: Mux2OutTreesTest.SelectAfterSelectingAnotherNodeCarriesOnlyThatNodesRouting"},
-             {QStringLiteral("BitBtn5"), "takes the output program picked in TreeView3 out of the output; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
-             {QStringLiteral("BitBtn11 \"Edit\""), "edits the output program picked in TreeView3 in the program dialog; the walk's unit's channel lists hold no program record, so there is no program row to pick. Its own rebinding case: Mux2OutTreesTest.OutputWritersSendNothingOfAnOutputReadFromAnotherNode"},
-         }},
         {"tabMux4Out_15",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
          }},
         {"tabQam_3",
          {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves the same parameter block the page's Set sends (buildSetBlock), so it saves nothing for the walk's unit for the same reason: \"Please complete fill in\". Its own rebinding case: QamFrame.LocalSaveStoresNothingOfWhatWasReadFromAnotherNode"},
              {QStringLiteral("QPushButton \"Set\""), "the NIT tree's Set sends the tree its Parse built from the unit's NIT sections; the walk's unit's bytes are no NIT section (table_id is not 0x40), so the tree stays unread and Set sends nothing. Its own rebinding case: QamFrame.WritersSendNothingOfWhatWasReadFromAnotherNode"},
-             {QStringLiteral("BitBtn35 \"Set\""), "sends the 22-byte parameter block only with every choice of the page filled in; the walk's unit's bytes index past the page's lists, so it says \"Please complete fill in\" and sends nothing. Its own rebinding case: QamFrame.WritersSendNothingOfWhatWasReadFromAnotherNode"},
          }},
         {"tabQpskToQam_6",
          {
@@ -573,18 +612,12 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const WalkedPage &
         {"tabQpsk_4",
          {
              {QStringLiteral("btnSaveDevCfg \"Local Save\""), kNoLocalSaveFile},
-             {QStringLiteral("btnSet \"Set\""), "sends the parameter block only with a choice in each of its three lists (convolution, RF, roll-off); the bytes of the walk's unit index past those lists, so it says \"Please complete fill in\" and sends nothing. Its own rebinding case: QpskFrame.SetSendsNothingOfABlockReadFromAnotherNode"},
          }},
         {"tabStandAloneScramble_8",
          {
              {QStringLiteral("BitBtn23 \"AC Table\""), "needs a typed dialog: the AC table dialog (TAboutBox10) edited and closed with its Confirm button, which the walk's answers do not press; the table must also have been read from the unit. Its own rebinding case: ScramblerRebindFixture.AcTableSendsNothingOfATableReadFromAnotherUnit"},
              {QStringLiteral("pmiScramblerCat \"Edit CAT\""), "reads the CAT section (GetScramblerPmtV1) before the editor opens; the walk's unit's padded reply is no section, so it reports a communication error and never opens the editor (then it needs a typed dialog: the CA section form, confirmed). Its own rebinding case: ScramblerSectionRebindFixture.EditCatSendsNothingOfAUnitReadBefore"},
              {QStringLiteral("pmiScramblerPmt \"Edit PMT\""), "needs a program row of TreeView4 with a \"PMT 0x...\" child, which only the program parse gives; the walk's unit's tree has none, so it returns without sending. Its own rebinding case: ScramblerSectionRebindFixture.EditPmtSendsNothingOfAUnitReadBefore"},
-         }},
-        {"tabSuperEncoder_13",
-         {
-             {QStringLiteral("btnSaveDevCfg \"Local Save\""), "saves only what was read whole from the unit (the general parameters, the program lists, the on/off table and the pass-through lists); a part the walk's unit's pattern leaves unread makes it say so and save nothing. Its own rebinding case: EnMulConfigFileTest.LocalSaveStoresNothingOfAUnitReadBefore"},
-             {QStringLiteral("btnSet \"Confirm\""), "sends the encoder's parameter block only once every part it carries was read whole from the unit; the walk's unit's pattern leaves the general parameters unread (\"Read the device first: Encoder Part\"), so it sends nothing. Its own rebinding case: EnMulFrameTest.ConfirmSendsNothingOfABlockReadFromAnotherUnit"},
          }},
         {"tabTeletextMux_12",
          {
