@@ -1163,11 +1163,7 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             return out;
         });
     if (!sent)
-        return false; // the runner told how the job ended
-    if (sent->turn.cancelled) {
-        TellWriteCancelled(this, loading);
-        return false;
-    }
+        return false; // the runner told how the job ended (a cancelled one gives nothing back)
     if (!sent->turn.complete()) {
         TellWritesInTurn(sent->turn, m_deviceIp, toPort, QStringLiteral("Super Encoder"), QStringLiteral("Local Load"));
         return false;

@@ -198,11 +198,7 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
             return WriteInTurn(steps);
         });
     if (!sending)
-        return false; // the runner told how the job ended
-    if (sending->cancelled) {
-        TellWriteCancelled(this, loading);
-        return false;
-    }
+        return false; // the runner told how the job ended (a cancelled one gives nothing back)
     // The PID lists and the NIT go after the output views were read again; the unit does not answer
     // them, so each counts once it left. A block stored empty was never read: the device's own list
     // stays.

@@ -259,10 +259,6 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
             went += writes.went;
             return true;
         }
-        if (writes.cancelled) {
-            NoteTransferCancelled();
-            return false;
-        }
         TWritesInTurn told = writes;
         told.went = went + writes.went;
         told.notSent += later;
