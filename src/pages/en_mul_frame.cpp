@@ -1169,8 +1169,9 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
         return false;
     }
     Link = *sent->link;
-    refreshTreesAsJob(timeoutMs);
-    btnGetTransparentTransmitTable->click();
+    // The reads after the writes are one request: a Cancel of the trees' read reads no tables.
+    RunStepsAsOneRequest({[this, timeoutMs] { refreshTreesAsJob(timeoutMs); },
+                          [this] { btnGetTransparentTransmitTable->click(); }});
     return true;
 }
 
