@@ -1163,18 +1163,15 @@ bool TfmEn_Mul::LoadConfigFile(const QString &fileName)
             return out;
         });
     if (!sent)
-        return false; // the runner told how the job ended
-    if (sent->turn.cancelled) {
-        TellWriteCancelled(this, loading);
-        return false;
-    }
+        return false; // the runner told how the job ended (a cancelled one gives nothing back)
     if (!sent->turn.complete()) {
         TellWritesInTurn(sent->turn, m_deviceIp, toPort, QStringLiteral("Super Encoder"), QStringLiteral("Local Load"));
         return false;
     }
     Link = *sent->link;
-    refreshTreesAsJob(timeoutMs);
-    btnGetTransparentTransmitTable->click();
+    // The reads after the writes are one request: a Cancel of the trees' read reads no tables.
+    RunStepsAsOneRequest({[this, timeoutMs] { refreshTreesAsJob(timeoutMs); },
+                          [this] { btnGetTransparentTransmitTable->click(); }});
     return true;
 }
 

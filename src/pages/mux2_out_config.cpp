@@ -46,7 +46,12 @@ bool TMux2OutPage::SaveMuxConfigFile(const QString &file)
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
     auto config = std::make_unique<Mux2Config>();
+    // The save's reads are one request: a Cancel of the output views' read writes no file and reads
+    // nothing more (the runner told it).
+    const TJobRequestScope request;
     BitBtn45Click();
+    if (request.Ended())
+        return false;
     config->lists = *m_programs;
     BitBtn6Click();
     BitBtn8Click();
@@ -172,6 +177,11 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     // the selection, the program records and the output views wait up to their time-out each: a job
     // with the progress form, which a Cancel stops before its next datagram.
     const TJobWrites loading{ip, port, QString(), QStringLiteral("part of the file")};
+    // The jobs of the load, the reads between its writes too, are one request: a Cancel of any of
+    // them ends the load there, told once by the runner as leaving part of the file in the unit, and
+    // nothing more is read or written.
+    const TJobRequestScope load;
+    const TJobRequestNaming naming(QStringLiteral("Local Load"), QStringLiteral("the unit may hold part of the file"));
     const std::optional<TWritesInTurn> sending = RunDeviceJob<TWritesInTurn>(
         this, QStringLiteral("Sending the configuration file"), loading,
         [ip, port, kbits, tsId, sdt, table = BuildMux2SelectionTable(config->lists), records,
@@ -198,11 +208,7 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
             return WriteInTurn(steps);
         });
     if (!sending)
-        return false; // the runner told how the job ended
-    if (sending->cancelled) {
-        TellWriteCancelled(this, loading);
-        return false;
-    }
+        return false; // the runner told how the job ended (a cancelled one gives nothing back)
     // The PID lists and the NIT go after the output views were read again; the unit does not answer
     // them, so each counts once it left. A block stored empty was never read: the device's own list
     // stays.
@@ -236,6 +242,8 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
         ClearNodeChildren(ChNodeByNumber(TreeView2, c));
     }
     BitBtn45Click();
+    if (load.Ended())
+        return false;
     // A list a channel, each waiting up to its time-out: a job of its own, which a Cancel stops
     // before the next list (the runner tells it, saying what the unit may hold).
     TWritesInTurn lists;
@@ -249,6 +257,8 @@ bool TMux2OutPage::LoadMuxConfigFile(const QString &file)
     if (!lists.complete())
         return stopped(lists, sending->went, nitSteps);
     BitBtn16Click();
+    if (load.Ended())
+        return false;
     const TWritesInTurn nit = WriteInTurn(nitSteps);
     if (!nit.complete())
         return stopped(nit, sending->went + lists.went, {});

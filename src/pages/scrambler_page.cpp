@@ -1115,14 +1115,11 @@ bool TScramblerPage::LoadScramblerConfigFile(const QString &path, const QString 
         this, QStringLiteral("Sending the configuration file"), writing,
         [ip, port, sent](TDeviceJobState &state) { return ReplayScramblerConfig(ip, port, sent, &state); });
     // Cancelled or stopped at a record the unit did not take: part of the file may be in the device,
-    // which is never reported as done. The runner told how a job that did not end by itself ended;
-    // a record not taken is told in one row naming what went and what did not.
+    // which is never reported as done. The runner told how a job that did not end by itself ended (a
+    // cancelled one gives nothing back); a record not taken is told in one row naming what went and
+    // what did not.
     if (!replay)
         return false;
-    if (replay->cancelled) {
-        TellWriteCancelled(this, writing);
-        return false;
-    }
     TellWritesInTurn(*replay, ip, port, PageCaptionOf(this), QStringLiteral("Local Load"));
     return replay->complete();
 }

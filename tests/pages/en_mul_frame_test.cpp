@@ -1115,15 +1115,21 @@ TEST_F(EnMulConfigFileTest, SaveAndLoadShowProgressAndCancel)
     MessageBoxRecorder boxes;
     orvik::test::ExchangeFailureRecorder told;
     QStringList seen;
+    // The answer the unit holds while the transfer is cancelled.
+    const orvik::test::HeldAnswer *held = nullptr;
     const DeviceJobWatcher previous = InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
         // The hardware variant's question runs first, without steps; the transfer has them.
-        if (view.total > 0) {
+        if (view.total > 0 && held && held->holding()) {
             seen << view.caption;
             view.cancel();
         }
     });
-    device.silence(kEnMulHead + QByteArray("\x08\x01", 2)); // the save waits for channel 1's list
-    EXPECT_FALSE(frame.SaveConfigFile(path));
+    {
+        const orvik::test::HeldSilence save(device, kEnMulHead + QByteArray("\x08\x01", 2)); // channel 1's list
+        held = &save;
+        EXPECT_FALSE(frame.SaveConfigFile(path));
+        held = nullptr;
+    }
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), image);
     saved.close();
@@ -1138,9 +1144,13 @@ TEST_F(EnMulConfigFileTest, SaveAndLoadShowProgressAndCancel)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(cancels(), QStringList{QStringLiteral("cancelled; nothing was changed")});
 
-    device.silence(kEnMulHead + QByteArray("\x02\x02", 2)); // the load waits for the on/off table's echo
     device.clearRequests();
-    EXPECT_FALSE(frame.LoadConfigFile(path));
+    {
+        const orvik::test::HeldSilence load(device, kEnMulHead + QByteArray("\x02\x02", 2)); // the on/off table
+        held = &load;
+        EXPECT_FALSE(frame.LoadConfigFile(path));
+        held = nullptr;
+    }
     InstallDeviceJobWatcher(previous);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(cancels(), (QStringList{QStringLiteral("cancelled; nothing was changed"),

@@ -4,6 +4,8 @@
 #include "pages/page_test_host.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -352,6 +354,47 @@ TEST_F(Mux2OutConfigTest, ACancelDuringTheLoadSendsNothingMore)
     EXPECT_EQ(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x07})).size(), 1u);
     EXPECT_TRUE(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x08})).empty());
     EXPECT_TRUE(mux2CfgWithPrefix(requests, mux2CfgBytes({0x47, 0x12})).empty());
+}
+
+// The reads between the load's writes belong to the load: a Cancel while the unit holds the answer
+// to one of them ends the load there, told once as leaving part of the file in the unit, and nothing
+// after it is read or written.
+TEST_F(Mux2OutConfigTest, ACancelOfAReadBetweenTheWritesEndsTheLoad)
+{
+    const QByteArray view1 = mux2CfgBytes({0x47, 0x08, 0x01, 0x00});
+    const struct {
+        const char *name;
+        QByteArray held;     // the read whose answer the unit holds
+        bool afterTheWrites; // the held read is asked once the file's own output views went
+        const char *job;
+        std::vector<QByteArray> never;
+    } cases[] = {
+        {"output views", view1, true, "Reading the output programs",
+         {mux2CfgBytes({0x47, 0x12}), mux2CfgBytes({0x47, 0x13}), mux2CfgBytes({0x47, 0x43, 0x11, 0x01})}},
+        {"PID remapping lists", mux2CfgBytes({0x47, 0x13, 0x01}), false, "Reading the PID remapping lists",
+         {mux2CfgBytes({0x47, 0x43, 0x11, 0x01})}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        scriptDevice(true);
+        ASSERT_TRUE(page.SaveMuxConfigFile(file));
+        device.clearRequests();
+        ExchangeFailureRecorder told;
+        JobCancelled cancel;
+        {
+            const HeldSilence held(device, c.held);
+            if (c.afterTheWrites) // the file's own output view of CH1 is answered as before
+                device.onPrefix(view1, [](const QByteArray &request) { return std::vector<FakeDatagram>{{request}}; },
+                                true);
+            cancel = PressAndCancelTheJob(device, [&] { EXPECT_FALSE(page.LoadMuxConfigFile(file)); },
+                                          QString::fromLatin1(c.job), [&held] { return held.holding(); });
+        }
+        ExpectCancelToldOnce(cancel, device, told.rows, QStringLiteral("cancelled; the unit may hold part of the file"));
+        ASSERT_FALSE(mux2CfgWithPrefix(device.requests(), mux2CfgBytes({0x47, 0x07})).empty()) << "the records went";
+        for (const QByteArray &never : c.never)
+            EXPECT_TRUE(mux2CfgWithPrefix(device.requests(), never).empty()) << never.toHex(' ').toStdString();
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ inline std::size_t CountItemReads(const FakeDevice &device, const QByteArray &it
 }
 
 // Runs `press` (the operator's click, or the page's selection) and presses Cancel on the job's
-// form as soon as it shows. `items` is the number of item reads a whole run sends. Checks what
+// form once it shows and the unit got the first item read (a loaded machine may show the form first). `items` is the number of item reads a whole run sends. Checks what
 // every such job must show; the caller checks what its page keeps.
 inline PageJobCancel ExpectPageJobCancelEnds(const FakeDevice &device, const QByteArray &itemPrefix, int items,
                                              const std::function<void()> &press)
@@ -47,7 +47,9 @@ inline PageJobCancel ExpectPageJobCancelEnds(const FakeDevice &device, const QBy
     PageJobCancel seen;
     {
         ExchangeFailureRecorder recorder;
-        CancelJobOnceFormShows cancel(device, {}, [&] { seen.itemsAtCancel = CountItemReads(device, itemPrefix); });
+        CancelJobOnceFormShows cancel(
+            device, {}, [&] { seen.itemsAtCancel = CountItemReads(device, itemPrefix); },
+            [&device, &itemPrefix] { return CountItemReads(device, itemPrefix) >= 1; });
         press();
         seen.formUp = cancel.formUp;
         seen.caption = cancel.caption;

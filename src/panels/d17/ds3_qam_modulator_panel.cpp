@@ -176,9 +176,14 @@ bool TfmDs3QamModulator::SaveDevCfg(const QString &fileName)
     // The QAM page as a Set would send it; a bad entry is shown and nothing is written.
     else if (!GuardConversion([this, &file] { file.qamBlock = m_qam->Collect(); }, this))
         return false;
-    const std::vector<int> lists = tabMux->RefreshOutputLists();
-    if (!lists.empty())
-        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(lists));
+    const std::optional<std::vector<int>> lists = tabMux->RefreshOutputLists();
+    if (!lists) {
+        // Cancelled: the file stays as it was and nothing more is read; the runner told it.
+        NoteTransferCancelled();
+        return false;
+    }
+    if (!lists->empty())
+        unread << QStringLiteral("the output programs of channel %1").arg(ChannelNumbersText(*lists));
     for (int n = 1; n <= panels::kDs3Channels; ++n)
         file.outputs[std::size_t(n - 1)] = tabMux->outputPrograms(n);
     // The four pass-through lists, up to a few seconds each: a job with Cancel (nothing is written then).
@@ -258,10 +263,6 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         if (writes.complete()) {
             went += writes.went;
             return true;
-        }
-        if (writes.cancelled) {
-            NoteTransferCancelled();
-            return false;
         }
         TWritesInTurn told = writes;
         told.went = went + writes.went;
@@ -366,7 +367,17 @@ bool TfmDs3QamModulator::LoadDevCfg(const QString &fileName)
         if (auto *node = ProgramTreeNode::from(TTransmuxMuxPage::PrgNode(tvInputProgram, channel, int(record.index))))
             node->setImage(record.routing ? kImageRouted : kImageNotRouted);
     }
-    tabMux->btnRefreshOut->click();
+    {
+        // The output lists read again: a Cancel of that read ends the load, told by the runner as one
+        // that may leave part of the file on the unit.
+        const TJobRequestScope refresh;
+        const TJobRequestNaming naming(QStringLiteral("Local Load"), QStringLiteral("the unit may hold part of the file"));
+        tabMux->btnRefreshOut->click();
+        if (refresh.Ended()) {
+            NoteTransferCancelled();
+            return false;
+        }
+    }
 
     const std::vector<QByteArray> passRecords = file->passRecords;
     const std::optional<TWritesInTurn> passesSent = RunDeviceJob<TWritesInTurn>(

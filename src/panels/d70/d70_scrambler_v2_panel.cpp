@@ -524,7 +524,7 @@ std::optional<panels::D70Writes> TfmD70::runWrites(const QString &caption, const
 {
     // The writes run on a worker while the progress form ticks; a Cancel sends nothing more and says
     // what the unit may hold. A failure is told, naming the page and `action`. Nothing when the job
-    // did not end (its runner told why).
+    // did not end (its runner told why; a cancelled one gives nothing back).
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
     const TJobWrites writing{ip, port, action, mayHold};
@@ -532,10 +532,6 @@ std::optional<panels::D70Writes> TfmD70::runWrites(const QString &caption, const
         RunDeviceJob<panels::D70Writes>(this, caption, writing, std::move(write));
     if (!writes)
         return writes;
-    if (writes->cancelled) {
-        TellWriteCancelled(this, writing);
-        return writes;
-    }
     for (const panels::D70ReadFailure &failure : writes->failures)
         ReportExchangeFailure({ip, port, PageCaptionOf(this), action + QStringLiteral(": ") + failure.what, failure.kind});
     TellWritesInTurn(writes->turn, ip, port, PageCaptionOf(this), action);

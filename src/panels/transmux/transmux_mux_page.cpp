@@ -472,9 +472,11 @@ void TTransmuxMuxPage::listOutput(int channel)
 
 void TTransmuxMuxPage::btnRefreshOutClick()
 {
-    const std::vector<int> unread = RefreshOutputLists();
+    const std::optional<std::vector<int>> unread = RefreshOutputLists();
+    if (!unread)
+        return; // told by the runner
     QStringList missing;
-    for (int channel : unread)
+    for (int channel : *unread)
         missing << QString::number(channel);
     if (!missing.isEmpty())
         transmuxWarn(this, QStringLiteral("The output programs of channel %1 did not arrive whole; those lists were "
@@ -482,14 +484,14 @@ void TTransmuxMuxPage::btnRefreshOutClick()
                                .arg(missing.join(QStringLiteral(", "))));
 }
 
-std::vector<int> TTransmuxMuxPage::RefreshOutputLists()
+std::optional<std::vector<int>> TTransmuxMuxPage::RefreshOutputLists()
 {
     std::vector<int> channels;
     for (int channel = 1; channel <= m_profile.channels(); ++channel)
         channels.push_back(channel);
     const auto reads = transmuxReadListsJob(this, ip(), port(), m_profile.type, channels, false, g_TransMux_Timeout);
     if (!reads)
-        return channels; // cancelled: every list stays as it was, none counts as read
+        return std::nullopt; // every list stays as it was, none counts as read
     std::vector<int> unread;
     std::vector<bool> answered;
     for (const TransmuxListRead &read : *reads)

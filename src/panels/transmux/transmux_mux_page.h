@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -81,8 +82,9 @@ public:
     // written when the read fails or the channel or index lies outside the table.
     bool SetPrgOnOff(int channel, int index, bool on);
     // Reads and lists every channel's output programs (what "Refresh Output" does); the channels
-    // whose list did not arrive whole, which keep what they showed.
-    std::vector<int> RefreshOutputLists();
+    // whose list did not arrive whole, which keep what they showed. Nothing when the job did not end
+    // Done (its runner told it): every list stays as it was.
+    std::optional<std::vector<int>> RefreshOutputLists();
     // Reads and lists every input channel's programs, channel after channel, as one job (what
     // "Refresh Input" does for the channel selected); a channel whose list did not arrive whole keeps
     // what it showed, and one warning names them. False when the job did not end Done: nothing of it

@@ -308,12 +308,6 @@ void TellResultNotApplied(const QWidget *owner, const TShownUnit &unit, const QS
     TellDeviceJobEnding(TDeviceJobEnding::NotApplied, unit.ip, unit.port, PageCaptionOf(owner), action);
 }
 
-void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes)
-{
-    TellDeviceJobEnding(TDeviceJobEnding::Cancelled, writes.ip, writes.port, PageCaptionOf(owner), writes.action,
-                        &writes);
-}
-
 TJobRequestNaming::TJobRequestNaming(const QString &requested, const QString &leaves, bool callerTells)
     : action(requested), cancelLeaves(leaves), callerTellsCancel(callerTells), m_outer(g_requestNaming)
 {

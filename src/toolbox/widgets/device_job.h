@@ -59,11 +59,6 @@ struct TJobWrites
     QString mayHold; // what the unit may hold after a Cancel ("part of the AC table", "the file")
 };
 
-// Tells the operator, once, that a job writing to the unit was cancelled and what the unit may hold
-// ("cancelled; the unit may hold part of the AC table"): to the press under way, else as a row
-// naming the owner's page and the action. (The runner tells its own jobs' cancels.)
-void TellWriteCancelled(const QWidget *owner, const TJobWrites &writes);
-
 // The window's view of a running device job, handed to the job watcher on every tick of the
 // progress form: the form (shown once the job has run a moment), its Cancel button, and how far the
 // job has come.

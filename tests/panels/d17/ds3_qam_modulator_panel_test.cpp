@@ -593,6 +593,8 @@ TEST_F(Ds3Panel, ACancelOfTheLoadsWritesInputReadsOrOutputRebuildsSendsNothingMo
         {"Reading the input programs", QByteArray::fromHex("475807"), QByteArray::fromHex("475802")},
         {"Writing the program selection", QByteArray::fromHex("475802"), QByteArray::fromHex("475809")},
         {"Rebuilding the outputs", QByteArray::fromHex("475809"), QByteArray::fromHex("475808")},
+        // The output lists read again after the records (channel 1's read; its rebuild ends in 01).
+        {"Reading the output programs", QByteArray::fromHex("4758090100"), QByteArray::fromHex("475812")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.job);
@@ -608,7 +610,8 @@ TEST_F(Ds3Panel, ACancelOfTheLoadsWritesInputReadsOrOutputRebuildsSendsNothingMo
         {
             orvik::test::HeldSilence held(device, c.silent);
             cancel = orvik::test::PressAndCancelTheJob(
-                device, [&] { EXPECT_FALSE(panel->LoadDevCfg(path)); }, QString::fromLatin1(c.job));
+                device, [&] { EXPECT_FALSE(panel->LoadDevCfg(path)); }, QString::fromLatin1(c.job),
+                [&held] { return held.holding(); });
         }
         ASSERT_TRUE(cancel.formUp);
         EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";

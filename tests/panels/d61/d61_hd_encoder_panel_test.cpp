@@ -530,10 +530,13 @@ TEST_F(HdEncoderPanel, SideReadsAreAJobThatCancelEnds)
 
     device.clearScript();
     device.reply(kD61Status, d61Status(1));
-    device.silence(kD61GainGet);
     device.clearRequests();
-    orvik::test::ExpectReadJobCancelled(
-        device, [this] { QTest::mouseClick(panel->btnGet, Qt::LeftButton); }, QStringLiteral("Reading the encoder"));
+    {
+        const orvik::test::HeldSilence held(device, kD61GainGet);
+        orvik::test::ExpectReadJobCancelled(
+            device, [this] { QTest::mouseClick(panel->btnGet, Qt::LeftButton); }, QStringLiteral("Reading the encoder"),
+            [&held] { return held.holding(); });
+    }
     EXPECT_EQ(requestsStartingWith(kD61GainGet).size(), 1u);
     EXPECT_TRUE(requestsStartingWith(kD61TtlGet).empty());
     EXPECT_TRUE(requestsStartingWith(kD61Get).empty());

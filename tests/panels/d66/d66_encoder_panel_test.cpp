@@ -774,11 +774,14 @@ TEST_F(D66MulPage, RefreshOutputIsAJobThatCancelEnds)
     ASSERT_EQ(ChNodeByNumber(panel->tvOut1Program, 2)->childCount(), 1);
 
     device.clearScript();
-    device.silence(OutputReads()[0].left(3));
     device.clearRequests();
     reports.rows.clear();
-    const test::JobCancelled seen =
-        test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton); });
+    test::JobCancelled seen;
+    {
+        const test::HeldSilence held(device, OutputReads()[0].left(3));
+        seen = test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel->btnRefreshOut, Qt::LeftButton); }, {},
+            [&held] { return held.holding(); });
+    }
     ASSERT_TRUE(seen.formUp);
     EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
     EXPECT_LT(device.requestCount(), 3u) << "the first channel's read, nothing after it";

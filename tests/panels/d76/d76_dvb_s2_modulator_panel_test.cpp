@@ -610,9 +610,14 @@ TEST_F(D76Panel, BissProgramListReadIsAJobThatCancelEnds)
     ASSERT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));
 
     page->edtTimeout->setText(QStringLiteral("5"));
-    device.silence(QByteArray::fromHex("477631 01")); // the second program does not come
     device.clearRequests();
-    orvik::test::ExpectReadJobCancelled(device, [page] { QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton); });
+    {
+        // The second program does not come.
+        const orvik::test::HeldSilence held(device, QByteArray::fromHex("477631 01"));
+        orvik::test::ExpectReadJobCancelled(
+            device, [page] { QTest::mouseClick(page->btnRefreshInput, Qt::LeftButton); }, {},
+            [&held] { return held.holding(); });
+    }
     EXPECT_EQ(requestsStartingWith(QByteArray::fromHex("477631 01")).size(), 1u);
     EXPECT_TRUE(requestsStartingWith(QByteArray::fromHex("477631 02")).empty());
     EXPECT_EQ(d76TopLevel(page->tvInputProgram).join(QLatin1Char(' ')), QStringLiteral("P0@0 P1@1 P2@2"));

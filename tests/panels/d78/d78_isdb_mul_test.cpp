@@ -3,6 +3,7 @@
 #include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_test_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -176,10 +177,14 @@ TEST_F(D78IsdbMul, OutputRefreshIsAJobThatCancelEnds)
     ASSERT_EQ(layerChannel(0)->childCount(), 1);
 
     device.clearScript();
-    device.silence(D78Device::Cmd(0x51));
     device.clearRequests();
     reports.rows.clear();
-    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { click(frame().btnRefreshOut); });
+    test::JobCancelled seen;
+    {
+        const test::HeldSilence held(device, D78Device::Cmd(0x51));
+        seen = test::PressAndCancelTheJob(device, [&] { click(frame().btnRefreshOut); }, {},
+            [&held] { return held.holding(); });
+    }
     ASSERT_TRUE(seen.formUp);
     EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
     EXPECT_EQ(device.requestCount(), 1u) << "the first layer's read only";

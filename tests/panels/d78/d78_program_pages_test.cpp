@@ -2,6 +2,7 @@
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d78/d78_test_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -296,11 +297,14 @@ TEST_F(D78ProgramPages, RefreshAIsAJobThatCancelEnds)
     ASSERT_EQ(outputChannel(1)->childCount(), 1);
 
     device.clearScript();
-    device.silence(D78Device::Cmd(0x24));
     device.clearRequests();
     reports.rows.clear();
-    const test::JobCancelled seen =
-        test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton); });
+    test::JobCancelled seen;
+    {
+        const test::HeldSilence held(device, D78Device::Cmd(0x24));
+        seen = test::PressAndCancelTheJob(device, [&] { QTest::mouseClick(panel.btnRefreshCha, Qt::LeftButton); }, {},
+            [&held] { return held.holding(); });
+    }
     ASSERT_TRUE(seen.formUp);
     EXPECT_EQ(commands(), QByteArray("\x24", 1)) << "the first channel's read, nothing after it";
     EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";

@@ -6,6 +6,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/widgets/image_list.h"
 
@@ -160,9 +161,13 @@ TEST_F(D80MuxTest, FailedAndBadListsKeepTheNodesTheyHad)
 TEST_F(D80MuxTest, RefreshAllIsAJobThatCancelEndsAndABadListStops)
 {
     serveInput(0, 2);
-    device.silence(D80InputListRequestBytes(1));
     ReportRecorder reports;
-    const JobCancelled seen = PressAndCancelTheJob(device, [&] { panel->btnRefreshInputAll->click(); });
+    JobCancelled seen;
+    {
+        const HeldSilence held(device, D80InputListRequestBytes(1));
+        seen = PressAndCancelTheJob(device, [&] { panel->btnRefreshInputAll->click(); }, {},
+            [&held] { return held.holding(); });
+    }
     ASSERT_TRUE(seen.formUp);
     EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
     EXPECT_TRUE(requestsStartingWith(D80InputListRequestBytes(2)).empty());

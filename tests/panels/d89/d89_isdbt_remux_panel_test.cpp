@@ -13,6 +13,7 @@
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/radio_group.h"
@@ -634,9 +635,13 @@ TEST_F(D89Mux, InputProgramsShowTheirRouting)
 TEST_F(D89Mux, RefreshInputIsAJobThatCancelEnds)
 {
     scriptDevice();
-    device.silence(D89Req({0x04, 0x00, 0x01}));
     test::ReportRecorder reports;
-    const test::JobCancelled seen = test::PressAndCancelTheJob(device, [&] { refreshInputChannel1(); });
+    test::JobCancelled seen;
+    {
+        const test::HeldSilence held(device, D89Req({0x04, 0x00, 0x01}));
+        seen = test::PressAndCancelTheJob(device, [&] { refreshInputChannel1(); }, {},
+            [&held] { return held.holding(); });
+    }
     ASSERT_TRUE(seen.formUp);
     EXPECT_EQ(device.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
     EXPECT_EQ(device.requestCount(), 2u);

@@ -16,6 +16,7 @@
 #include "support/fake_selection.h"
 #include "support/job_cancel.h"
 #include "support/table_cut_cases.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/block_binding.h"
@@ -592,28 +593,25 @@ TEST_F(D93PanelTest, EveryLongReadAndWriteIsAJobThatCancelEnds)
     struct Case
     {
         const char *name;
-        std::function<void()> silence; // what the unit does not answer
+        QByteArray held; // the request whose answer the unit holds while Cancel is pressed
         std::function<void()> press;
         std::size_t most; // the datagrams that may have gone before the Cancel
         const char *told;
     };
     const Case cases[] = {
-        {"all inputs (Cancel Program)", [&] { device.silence(0x08); },
+        {"all inputs (Cancel Program)", QByteArray::fromHex("479308"),
          [&] { QTest::mouseClick(panel->btnUnSelect, Qt::LeftButton); }, 1, "cancelled; nothing was changed"},
-        {"output A (Refresh A)", [&] { device.silence(0x09); },
+        {"output A (Refresh A)", QByteArray::fromHex("479309"),
          [&] { QTest::mouseClick(panel->btnRefreshCha, Qt::LeftButton); }, 1, "cancelled; nothing was changed"},
-        {"pass-through Get", [&] { device.silence(0x13); },
+        {"pass-through Get", QByteArray::fromHex("479313"),
          [&] { QTest::mouseClick(pass->btnGetTransparentTransmitTable, Qt::LeftButton); }, 1,
          "cancelled; nothing was changed"},
-        {"parameters Set", [&] { device.silence(0x02); }, [&] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
+        {"parameters Set", QByteArray::fromHex("479302"), [&] { QTest::mouseClick(panel->btnSet, Qt::LeftButton); },
          1, "cancelled; the unit may hold part of the parameters"},
-        // Output 1 echoed late, output 2 never: the Cancel comes while one of them waits.
-        {"NIT of both outputs",
+        // Output 1 echoed late, output 2 never: the Cancel comes while output 2 waits.
+        {"NIT of both outputs", QByteArray::fromHex("47930402"),
          [&] {
              device.dev.replyLate(QByteArray::fromHex("47930401"), QByteArray::fromHex("47930401"), 400);
-             device.dev.silence(QByteArray::fromHex("47930402"));
-         },
-         [&] {
              prepareNit();
              QTest::mouseClick(panel->fmNIT1->btnSend, Qt::LeftButton);
          },
@@ -622,11 +620,13 @@ TEST_F(D93PanelTest, EveryLongReadAndWriteIsAJobThatCancelEnds)
     panels::g_d93MuxTimeout = 20000; // each list read waits well past the form's moment
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        c.silence();
         device.dev.clearRequests();
         reports.rows.clear();
-        const JobCancelled seen = PressAndCancelTheJob(device.dev, c.press);
-        device.speak();
+        JobCancelled seen;
+        {
+            const HeldSilence held(device.dev, c.held);
+            seen = PressAndCancelTheJob(device.dev, c.press, {}, [&held] { return held.holding(); });
+        }
         ASSERT_TRUE(seen.formUp);
         EXPECT_EQ(device.dev.requests().size(), seen.sentAtCancel) << "nothing more after the Cancel";
         EXPECT_GE(device.dev.requestCount(), 1u);

@@ -338,7 +338,8 @@ TEST_F(D4APanel, FourQamSetIsAJobThatCancelEnds)
     {
         orvik::test::HeldSilence held(device, d4Bytes({0x47, 0x4A, 0x54}));
         cancel = orvik::test::PressAndCancelTheJob(device, [this] { card->btnOut4QamSet->click(); },
-                                                   QStringLiteral("Writing the output parameters"));
+                                                   QStringLiteral("Writing the output parameters"),
+                                                   [&held] { return held.holding(); });
     }
     ASSERT_TRUE(cancel.formUp);
     EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";

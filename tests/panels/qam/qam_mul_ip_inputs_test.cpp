@@ -7,6 +7,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -586,12 +587,15 @@ TEST_F(D4FMulPage, RefreshInputIsAJobThatCancelEnds)
     ASSERT_EQ(captions.size(), 3);
 
     setEntries({{0x0B000001, 1, 0}, {0x0B000002, 2, 0}, {0x0B000003, 3, 0}});
-    device.silence(h({0x16, 1, 2, 2})); // input 2's program count
     orvik::test::ExchangeFailureRecorder told;
     const orvik::test::QamShowsUnit host(device, page.get());
     device.clearRequests();
-    const orvik::test::JobCancelled seen =
-        orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
+    orvik::test::JobCancelled seen;
+    {
+        const orvik::test::HeldSilence held(device, h({0x16, 1, 2, 2})); // input 2's program count
+        seen = orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); }, {},
+                                                 [&held] { return held.holding(); });
+    }
     orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
     for (const QByteArray &r : sentWith(0x2A))
         EXPECT_NE(quint8(r[5]), 3) << "input 3's entry is not asked";

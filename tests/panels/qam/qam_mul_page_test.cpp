@@ -4,6 +4,7 @@
 #include "panels/qam/qam_test_support.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -155,11 +156,14 @@ TEST_F(QamMulPage, RefreshShowsBothTreesAndTheSwitchWithoutWritingIt)
 TEST_F(QamMulPage, RefreshInputIsAJobThatCancelEnds)
 {
     inputs(1, {mulRecord(0, 5, "Sport")});
-    device.silence(h({0x16, 2, 2}));
     orvik::test::ExchangeFailureRecorder told;
     const orvik::test::QamShowsUnit host(device, page.get());
-    const orvik::test::JobCancelled seen =
-        orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); });
+    orvik::test::JobCancelled seen;
+    {
+        const orvik::test::HeldSilence held(device, h({0x16, 2, 2}));
+        seen = orvik::test::PressAndCancelTheJob(device, [&] { page->btnRefreashInput->click(); }, {},
+                                                 [&held] { return held.holding(); });
+    }
     orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
     const std::vector<QByteArray> sent = device.requests();
     EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [&](const QByteArray &r) { return r.startsWith(h({0x16, 2, 3})); }));

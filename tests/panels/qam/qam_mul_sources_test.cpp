@@ -3,6 +3,7 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -117,18 +118,22 @@ TEST_F(QamMulSources, ReloadingARowIsAJobThatCancelEnds)
     QTreeWidgetItem *row1 = page->TreeView1->topLevelItem(0);
     ASSERT_EQ(row1->childCount(), 2);
 
-    device.silence(h({0x17, 1, 5, 2}));
     const orvik::test::QamShowsUnit host(device, page.get());
     for (const char *press : {"choice", "Refresh Input"}) {
         SCOPED_TRACE(press);
         orvik::test::ExchangeFailureRecorder told;
         device.clearRequests();
-        const orvik::test::JobCancelled seen = orvik::test::PressAndCancelTheJob(device, [&] {
-            if (press[0] == 'c')
-                choose(0, "CH05");
-            else
-                page->btnRefreashInput->click();
-        }, QStringLiteral("Reading the source programs"));
+        orvik::test::JobCancelled seen;
+        {
+            // Cancel while the unit holds program 2's record.
+            const orvik::test::HeldSilence held(device, h({0x17, 1, 5, 2}));
+            seen = orvik::test::PressAndCancelTheJob(device, [&] {
+                if (press[0] == 'c')
+                    choose(0, "CH05");
+                else
+                    page->btnRefreashInput->click();
+            }, QStringLiteral("Reading the source programs"), [&held] { return held.holding(); });
+        }
         orvik::test::ExpectCancelToldOnce(seen, device, told.rows, orvik::test::ReadJobCancelText());
         const std::vector<int> sent = commands();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x1A), 1) << "program 2's selection is not asked";

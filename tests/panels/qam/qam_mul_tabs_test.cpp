@@ -73,21 +73,40 @@ void tabsEchoEverything(FakeDevice &device)
 
 // ---- The card page drives the real page --------------------------------------------------------
 
-TEST(QamMulWiring, AnOutputChannelOfAnOnlineCardIsReadInItsOrder)
+// A three-card panel bound to a unit that echoes everything, not yet online.
+class QamMulWiring : public testing::Test
 {
-    SetLanguage(kLanguageEnglish);
+protected:
+    void SetUp() override
+    {
+        SetLanguage(kLanguageEnglish);
+        tabsEchoEverything(device);
+        GetDevMange()->Clear();
+        panel.reset(static_cast<TfmQamCardPanel *>(CreateTfmD91(nullptr)));
+        panel->InitUI();
+        panel->SetDevice(device.ip(), device.port());
+        card2 = panel->cardPage(2);
+    }
+    void TearDown() override { GetDevMange()->Clear(); }
+
+    // The unit comes online and the panel is shown (each card reads its page).
+    void goOnline()
+    {
+        GetDevMange()->Add(device.ip(), panel->GetDeviceType());
+        panel->SetActive(true);
+    }
+
     FakeDevice device;
-    tabsEchoEverything(device);
-    GetDevMange()->Clear();
-    std::unique_ptr<TfmQamCardPanel> panel(static_cast<TfmQamCardPanel *>(CreateTfmD91(nullptr)));
-    panel->InitUI();
-    panel->SetDevice(device.ip(), device.port());
-    TQamCardPage *card2 = panel->cardPage(2);
+    std::unique_ptr<TfmQamCardPanel> panel;
+    TQamCardPage *card2 = nullptr;
+};
+
+TEST_F(QamMulWiring, AnOutputChannelOfAnOnlineCardIsReadInItsOrder)
+{
     card2->TabSet1->setCurrentIndex(2); // offline: nothing
     EXPECT_EQ(device.requestCount(), 0u);
 
-    GetDevMange()->Add(device.ip(), panel->GetDeviceType());
-    panel->SetActive(true);
+    goOnline();
     // Activation reads each card's page for output channel 1.
     const std::vector<QByteArray> atActivation = device.requests();
     for (int card = 1; card <= 3; ++card) {
@@ -121,23 +140,13 @@ TEST(QamMulWiring, AnOutputChannelOfAnOnlineCardIsReadInItsOrder)
         }
     }
     EXPECT_EQ(sent.back(), tabsBytes({0x47, 0x91, 0x10, 2, 3, 12}));
-    GetDevMange()->Clear();
 }
 
 // The reads of a chosen output channel are one request: Cancel of the job under way ends them all,
 // told once; nothing of the later reads reaches the unit.
-TEST(QamMulWiring, OneCancelEndsTheReadsOfAChosenOutputChannel)
+TEST_F(QamMulWiring, OneCancelEndsTheReadsOfAChosenOutputChannel)
 {
-    SetLanguage(kLanguageEnglish);
-    FakeDevice device;
-    tabsEchoEverything(device);
-    GetDevMange()->Clear();
-    std::unique_ptr<TfmQamCardPanel> panel(static_cast<TfmQamCardPanel *>(CreateTfmD91(nullptr)));
-    panel->InitUI();
-    panel->SetDevice(device.ip(), device.port());
-    GetDevMange()->Add(device.ip(), panel->GetDeviceType());
-    panel->SetActive(true);
-    TQamCardPage *card2 = panel->cardPage(2);
+    goOnline();
     device.clearRequests();
 
     test::ExchangeFailureRecorder told;
@@ -153,7 +162,6 @@ TEST(QamMulWiring, OneCancelEndsTheReadsOfAChosenOutputChannel)
     ASSERT_EQ(sent.size(), 2u) << "the PID mapping switch and the held read, nothing after them";
     EXPECT_EQ(sent[0], tabsBytes({0x47, 0x91, 0x23, 2, 3}));
     EXPECT_TRUE(sent[1].startsWith(tabsBytes({0x47, 0x91, 0x13, 2, 3}))) << sent[1].toHex(' ').toStdString();
-    GetDevMange()->Clear();
 }
 
 // ---- The page's own tabs --------------------------------------------------------------------------
