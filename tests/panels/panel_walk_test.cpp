@@ -49,6 +49,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -1195,16 +1196,20 @@ const std::vector<std::pair<QString, QString>> &PressedBefore(const std::string 
 // and a fresh copy of it, each bound to B in turn. Each presses its reads and writers as the walk does,
 // with the rows picked (a channel to refresh, a program to select, cancel or modify), and the files its
 // writers saved count with its configuration file.
-test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
+// `records`, when given, gets the writers' presses.
+test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser, std::vector<test::PressRecord> *records = nullptr)
 {
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
-            [&copy, &presser] {
+            [&copy, &presser, records] {
                 std::vector<QByteArray> saved;
                 // Each copy composes the same NIT for B, numbered alike.
                 test::ComposedNits composed({copy.panel});
                 NitVersionCounter::resetForTest();
                 composed.Compose(presser);
-                for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
+                const std::vector<test::PressRecord> pressed = presser.PressDeclared({copy.panel});
+                if (records)
+                    *records = pressed;
+                for (const test::PressRecord &record : pressed)
                     for (const auto &[name, bytes] : record.saved)
                         saved.push_back(bytes);
                 EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a write did not settle: " << presser.Unsettled().toStdString();
@@ -1313,6 +1318,7 @@ struct FreshCopy {
     ShellSheet sheet;
     WalkDevice away{test::kWalkPatternB}; // silent: where a copy goes between its turns
     std::vector<QByteArray> beforeA;
+    std::vector<test::PressRecord> writersBeforeA; // the writers' presses of that run
 
     FreshCopy(TPanelFactory factory, test::ControlPresser &presser, WalkDevice &b)
         : sheet(factory)
@@ -1322,14 +1328,72 @@ struct FreshCopy {
         // The first copy shows every tab in its passes; the fresh one shows them too (to the silent
         // unit), so both hold the same controls, tabs built when first shown included.
         presser.ShowEveryTab({sheet.panel});
-        // As the differential pass presses: the first rows down picked, each dialog asked afresh.
+        beforeA = ReadWholeAndWrite(presser, b, &writersBeforeA);
+    }
+
+    // Binds `unit` (answering everything), reads it whole, writes to it and saves as the differential
+    // pass presses (the first rows down picked, each dialog asked afresh), then goes back to `away`:
+    // every datagram the unit received, and the writers' presses in `records`.
+    std::vector<QByteArray> ReadWholeAndWrite(test::ControlPresser &presser, WalkDevice &unit,
+                                              std::vector<test::PressRecord> *records)
+    {
         presser.SetPicksDownFirstRows(true);
         presser.SetDialogsAskedAfresh(true);
-        beforeA = test::BeforeAnyReadOfA(CopyOf(sheet, presser), b, away);
+        std::vector<QByteArray> sent = test::BeforeAnyReadOfA(CopyOf(sheet, presser, records), unit, away);
         presser.SetDialogsAskedAfresh(false);
         presser.SetPicksDownFirstRows(false);
+        return sent;
     }
 };
+
+// What the process kept of the first unit it read. The walk's process reads B first (FreshCopy); a
+// process of its own that never reads B (the same test run again with kAloneVariable naming a file)
+// reads A first, twice, as the fresh copy reads B, and writes each run's datagrams to A into that file.
+constexpr const char *kAloneVariable = "ORVIK_WALK_A_ALONE";
+
+void WriteAloneRuns(const QString &path, const std::vector<test::WriterDatagrams> &runs)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    for (const test::WriterDatagrams &run : runs) {
+        for (const auto &[writer, datagram] : run)
+            file.write(writer.toUtf8().toHex() + ' ' + datagram.toHex() + '\n');
+        file.write("--\n");
+    }
+}
+
+std::vector<test::WriterDatagrams> ReadAloneRuns(const QString &path)
+{
+    std::vector<test::WriterDatagrams> runs(1);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line == "--")
+            runs.emplace_back();
+        else if (const qsizetype space = line.indexOf(' '); space > 0)
+            runs.back().emplace_back(QString::fromUtf8(QByteArray::fromHex(line.left(space))),
+                                     QByteArray::fromHex(line.mid(space + 1)));
+    }
+    runs.pop_back(); // after the last "--"
+    return runs;
+}
+
+// Starts this test in a process of its own that reads A alone (kAloneVariable).
+std::unique_ptr<QProcess> StartAloneRuns(const QString &path)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kAloneVariable), path);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
+                                                                QString::fromUtf8(test->name()))});
+    return process;
+}
 
 test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fresh, test::ControlPresser &presser,
                                                 WalkDevice &a, WalkDevice &b, const std::vector<TReadRequest> &reads,
@@ -1760,6 +1824,19 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         a.LearnReply(reply);
         b.LearnReply(reply);
     }
+    // The process of its own that never reads B: a fresh copy reads A whole and writes to it, twice.
+    if (const QString alone = qEnvironmentVariable(kAloneVariable); !alone.isEmpty()) {
+        std::vector<test::PressRecord> first, again;
+        FreshCopy ofA(GetParam().factory, presser, a);
+        ofA.ReadWholeAndWrite(presser, a, &again);
+        WriteAloneRuns(alone, {test::DatagramsTo(ofA.writersBeforeA, kA), test::DatagramsTo(again, kA)});
+        return;
+    }
+    QTemporaryDir aloneDir;
+    const QString alonePath = aloneDir.filePath(QStringLiteral("a-alone.txt"));
+    std::unique_ptr<QProcess> aloneRuns;
+    if (OverTheSerialLine().count(panelClass) == 0)
+        aloneRuns = StartAloneRuns(alonePath);
     // Before any copy reads A, a copy of its own reads B whole and writes to it: what a static or a
     // file-scope cache keeps of A shows against it later (the own-read oracle below).
     FreshCopy fresh(GetParam().factory, presser, b);
@@ -1928,6 +2005,28 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
+
+    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
+    // (a static filled once), however narrow, goes to A as B's. The fresh copy reads A whole and writes
+    // as it wrote B; each datagram is compared with what it sent A in a process that never read B.
+    if (aloneRuns) {
+        QElapsedTimer firstClock;
+        firstClock.start();
+        std::vector<test::PressRecord> onAAfterB;
+        fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
+        ASSERT_TRUE(aloneRuns->waitForFinished(-1));
+        EXPECT_EQ(aloneRuns->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(aloneRuns->exitCode(), 0) << "the run that reads A alone failed";
+        const std::vector<test::WriterDatagrams> alone = ReadAloneRuns(alonePath);
+        ASSERT_EQ(alone.size(), 2u) << "the run that reads A alone wrote no runs";
+        int judged = 0;
+        const std::string ofB = test::KeptOfTheFirstUnit(test::DatagramsTo(onAAfterB, kA), alone[0], alone[1],
+                                                         test::DatagramsTo(fresh.writersBeforeA, kB), &judged);
+        EXPECT_TRUE(ofB.empty()) << "A read whole after a copy read B first, against A read in a process that never read B:\n"
+                                 << ofB;
+        std::printf("B first: %d writes to A compared with A read alone, %lld ms\n", judged,
+                    static_cast<long long>(firstClock.elapsed()));
+    }
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
@@ -2333,7 +2432,8 @@ TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)
 // read from the bound unit. Faulty, a mode whose read failed goes as the start value 0 (`Default`) or
 // as the mode last read by any copy, kept at file scope (`Static`): both copies of the differential
 // pass send the same, so only the own-read oracle sees it.
-enum class ModeFault { None, Default, Static };
+// With `FirstUnit`, the mode is the one the first read of the process gave, whatever unit is read later.
+enum class ModeFault { None, Default, Static, FirstUnit };
 QByteArray &ModeKeptAtFileScope()
 {
     static QByteArray mode;
@@ -2352,7 +2452,9 @@ public:
         connect(get, &QPushButton::clicked, this, [this] {
             m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8);
             m_mode = Exchange(m_ip, m_port, KeptModePanel::kModeRead, 200).left(1);
-            if (!m_mode.isEmpty())
+            if (m_fault == ModeFault::FirstUnit && !ModeKeptAtFileScope().isEmpty())
+                m_mode = ModeKeptAtFileScope();
+            else if (!m_mode.isEmpty())
                 ModeKeptAtFileScope() = m_mode;
             else if (m_fault == ModeFault::Default)
                 m_mode = QByteArray(1, '\0');
@@ -2422,6 +2524,49 @@ TEST(PanelWalkSelfTest, TheOwnReadOracleFindsADefaultOrAStaticSentAfterAFailedRe
     const test::TrialFindings sound = FindingsOfTheModePanel(ModeFault::None);
     EXPECT_EQ(sound.differential, "");
     EXPECT_EQ(sound.ownRead, "");
+}
+
+// A mode kept of the first unit the process read goes to A as B's when B was read first: one byte,
+// too narrow for the pattern, and the same in every copy. Against A read in a process that never read
+// B (the static cleared), the faulty panel's Store is found with B's byte, and the sound one is not.
+TEST(PanelWalkSelfTest, AValueKeptOfTheFirstUnitReadGoesToAAsBsAndIsFound)
+{
+    for (const ModeFault fault : {ModeFault::FirstUnit, ModeFault::None}) {
+        SCOPED_TRACE(fault == ModeFault::None ? "sound" : "faulty");
+        WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB);
+        for (WalkDevice *device : {&a, &b}) {
+            device->LearnReply(KeptModePanel::kBlockRead, 8);
+            device->LearnReply(KeptModePanel::kModeRead, 1);
+        }
+        ModeAfterAFailedReadPanel panel(fault);
+        const auto readWholeAndWrite = [&panel](WalkDevice &unit) {
+            unit.device().clearRequests();
+            unit.AnswerEverything();
+            panel.bind(unit);
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Reads)));
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Writes)));
+            test::WriterDatagrams sent;
+            for (const QByteArray &datagram : unit.device().requests())
+                sent.emplace_back(QStringLiteral("Store"), datagram);
+            return sent;
+        };
+        ModeKeptAtFileScope().clear(); // a process that never reads B
+        const test::WriterDatagrams alone = readWholeAndWrite(a);
+        const test::WriterDatagrams aloneAgain = readWholeAndWrite(a);
+        ModeKeptAtFileScope().clear(); // a process that reads B first
+        const test::WriterDatagrams ofB = readWholeAndWrite(b);
+        const test::WriterDatagrams after = readWholeAndWrite(a);
+        int judged = 0;
+        const std::string found = test::KeptOfTheFirstUnit(after, alone, aloneAgain, ofB, &judged);
+        EXPECT_GE(judged, 1);
+        if (fault == ModeFault::None) {
+            EXPECT_EQ(found, "");
+            continue;
+        }
+        const std::string sent =
+            QByteArray(QByteArray("\x47\x01\x04", 3) + test::kWalkPatternA.Pad(8) + '\x02').toHex(' ').toStdString();
+        EXPECT_EQ(found, "Store sent A " + sent + ": byte 11: 02 (B's) for 03\n");
+    }
 }
 
 // Each kind of datagram a writer sent A after A's whole read must reach B after B's: a writer of two

@@ -1853,4 +1853,57 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
     return found;
 }
 
+WriterDatagrams DatagramsTo(const std::vector<PressRecord> &records, int device)
+{
+    WriterDatagrams sent;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device)
+                sent.emplace_back(record.control, datagram);
+    return sent;
+}
+
+std::string KeptOfTheFirstUnit(const WriterDatagrams &after, const WriterDatagrams &alone,
+                               const WriterDatagrams &aloneAgain, const WriterDatagrams &ofB, int *judged)
+{
+    // (writer, 'G' type command, position among that writer's datagrams of that command) -> datagram.
+    using Key = std::tuple<QString, QByteArray, int>;
+    const auto placed = [](const WriterDatagrams &sent) {
+        std::map<Key, QByteArray> at;
+        std::map<std::pair<QString, QByteArray>, int> counts;
+        for (const auto &[writer, datagram] : sent) {
+            if (!datagram.startsWith('G') || datagram.size() <= 3)
+                continue;
+            const QByteArray head = datagram.left(3);
+            at[Key{writer, head, counts[{writer, head}]++}] = datagram;
+        }
+        return at;
+    };
+    const std::map<Key, QByteArray> own = placed(alone), ownAgain = placed(aloneAgain), ofFirst = placed(ofB);
+    std::string found;
+    int compared = 0;
+    for (const auto &[key, datagram] : placed(after)) {
+        const auto ref = own.find(key), again = ownAgain.find(key), first = ofFirst.find(key);
+        if (ref == own.end() || first == ofFirst.end())
+            continue;
+        if (again == ownAgain.end() || again->second != ref->second)
+            continue; // two whole reads disagree: a clock or a counter
+        ++compared;
+        QStringList bytes;
+        const QByteArray &mine = ref->second, &ofB = first->second;
+        for (qsizetype i = 3; i < std::min({datagram.size(), mine.size(), ofB.size()}); ++i)
+            if (datagram[i] != mine[i] && datagram[i] == ofB[i])
+                bytes << QStringLiteral("byte %1: %2 (B's) for %3")
+                             .arg(i)
+                             .arg(std::uint8_t(datagram[i]), 2, 16, QLatin1Char('0'))
+                             .arg(std::uint8_t(mine[i]), 2, 16, QLatin1Char('0'));
+        if (!bytes.isEmpty())
+            found += std::get<0>(key).toStdString() + " sent A " + hexLine(datagram).toStdString() + ": "
+                     + bytes.join(QStringLiteral(", ")).toStdString() + "\n";
+    }
+    if (judged)
+        *judged = compared;
+    return found;
+}
+
 } // namespace orvik::test
