@@ -2014,7 +2014,9 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         firstClock.start();
         std::vector<test::PressRecord> onAAfterB;
         fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
-        ASSERT_TRUE(aloneRuns->waitForFinished(-1));
+        if (aloneRuns->state() != QProcess::NotRunning)
+            aloneRuns->waitForFinished(-1);
+        ASSERT_EQ(aloneRuns->error(), QProcess::UnknownError) << aloneRuns->errorString().toStdString();
         EXPECT_EQ(aloneRuns->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(aloneRuns->exitCode(), 0) << "the run that reads A alone failed";
         const std::vector<test::WriterDatagrams> alone = ReadAloneRuns(alonePath);
