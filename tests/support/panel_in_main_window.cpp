@@ -73,6 +73,20 @@ bool inSight(QWidget *control, QPoint point)
     return true;
 }
 
+// A window manager activates the window the operator clicks in before the click arrives. Here the
+// activation the main window gets back once a job's progress form closed comes as an event of its
+// own: a click before it gives the control no focus (it is recorded, not delivered), so a tree picked
+// then would not count as picked. Each click waits until the control's window is the active one.
+void activateWindowOf(QWidget *control)
+{
+    QWidget *window = control->window();
+    if (QApplication::activeWindow() == window)
+        return;
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, kConditionWaitMs))
+        << "the window of " << control->objectName().toStdString() << " is not active";
+}
+
 } // namespace
 
 PanelInMainWindow::PanelInMainWindow()
@@ -162,6 +176,7 @@ void PanelInMainWindow::Click(QWidget *control)
     QPoint at = control->rect().center();
     if (qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control))
         at.setX(std::min(control->height() / 2, control->width() / 2));
+    activateWindowOf(control);
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
     settle();
 }
@@ -175,6 +190,7 @@ void PanelInMainWindow::Pick(QTreeWidget *tree, QTreeWidgetItem *item)
     const QRect row = tree->visualItemRect(item);
     ASSERT_TRUE(ScrollTo(tree->viewport(), row))
         << "the row of " << tree->objectName().toStdString() << " is not in sight: " << WhyNotInSight(tree).toStdString();
+    activateWindowOf(tree);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     settle();
 }

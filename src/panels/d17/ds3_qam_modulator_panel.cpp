@@ -130,9 +130,8 @@ void TfmDs3QamModulator::buildQamPage()
     m_qam->binder().Bind();
     // A Get that arrived reads the stream parameters after it.
     connect(m_qam, &TBlockBinding::gotBlock, this, [this] {
-        btnGetStreamId->click();
-        btnPidMappingGet->click();
-        btnOrgNetworkIdGet->click();
+        RunStepsAsOneRequest({[this] { btnGetStreamId->click(); }, [this] { btnPidMappingGet->click(); },
+                              [this] { btnOrgNetworkIdGet->click(); }});
     });
 }
 

@@ -6,6 +6,7 @@
 #include "panels/qam/qam_output_page.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
@@ -32,8 +33,7 @@ void TfmD4A::InitUI()
     card->PageControl1->setTabVisible(card->PageControl1->indexOf(card->tabCh), true);
     // The "System" tab reads the service address and the gateway.
     connect(card, &TQamCardPage::paramsShown, this, [card] {
-        card->btnGet->click();
-        card->btnGetXX->click();
+        RunStepsAsOneRequest({[card] { card->btnGet->click(); }, [card] { card->btnGetXX->click(); }});
     });
 }
 
@@ -52,9 +52,8 @@ void TfmD4A::SetActive(bool active)
         out->group(1)->setVisible(false);
         out->group(2)->setTitle(QStringLiteral("CH9-CH12"));
         out->group(2)->setVisible(false);
-        card->SetOutputTabs(4);
-        card->inputPage()->btnGet->click();
-        card->btnOut4QamGet->click();
+        RunStepsAsOneRequest({[card] { card->SetOutputTabs(4); }, [card] { card->inputPage()->btnGet->click(); },
+                              [card] { card->btnOut4QamGet->click(); }});
     }
     m_lastVariant = kNoVariant;
     if (active && online)

@@ -4,6 +4,7 @@
 #include "panels/qam/qam_mul_page.h"
 #include "panels/qam/qam_output_page.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -27,9 +28,8 @@ void TfmD4D::InitUI()
     connect(card, &TQamCardPage::paramsShown, this, [this, card] {
         if (!m_uiReady)
             return;
-        card->btnGet->click();
-        card->btnGetXX->click();
-        card->btnPktCountGet->click();
+        RunStepsAsOneRequest({[card] { card->btnGet->click(); }, [card] { card->btnGetXX->click(); },
+                              [card] { card->btnPktCountGet->click(); }});
     });
     m_uiReady = true;
 }

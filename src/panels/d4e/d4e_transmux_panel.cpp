@@ -230,9 +230,8 @@ void TfmD4E::pageShown(int index)
     else if (page == tabNitParameters)
         nitFrame();
     else if (page == tabSystem) {
-        btnGetStreamId->click();
-        btnPidMappingGet->click();
-        btnOrgNetworkIdGet->click();
+        RunStepsAsOneRequest({[this] { btnGetStreamId->click(); }, [this] { btnPidMappingGet->click(); },
+                              [this] { btnOrgNetworkIdGet->click(); }});
     }
 }
 

@@ -317,8 +317,7 @@ void TfmD4FParam::ReadSystemGroups()
 {
     if (!online())
         return;
-    btnGet->click();
-    btnGetXX->click();
+    RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { btnGetXX->click(); }});
 }
 
 // Showing "Parameters" on an online device reads every group of the tab.
@@ -329,15 +328,27 @@ void TfmD4FParam::tabParamsShow()
         btnBatGet->click();
         return;
     }
-    if (m_systemShown)
-        m_systemShown();
-    else
-        ReadSystemGroups();
-    if (!online())
-        return;
-    btnBatGet->click();
-    btnGetData_share->click();
-    btnGetPkt_count->click();
+    // One request: a Cancel of any of its jobs reads nothing more.
+    bool read = false;
+    RunStepsAsOneRequest({[this, &read] {
+                              if (m_systemShown)
+                                  m_systemShown();
+                              else
+                                  ReadSystemGroups();
+                              read = online();
+                          },
+                          [this, &read] {
+                              if (read)
+                                  btnBatGet->click();
+                          },
+                          [this, &read] {
+                              if (read)
+                                  btnGetData_share->click();
+                          },
+                          [this, &read] {
+                              if (read)
+                                  btnGetPkt_count->click();
+                          }});
 }
 
 void TfmD4FParam::d4fTabShown(int index)
@@ -367,13 +378,10 @@ void TfmD4FParam::afterOutChannelReads()
 {
     if (!dvbtTab || !outputPage())
         return;
-    btnGetXX->click();
-    btnGetData_share->click();
-    btnGet->click();
-    btnGetPkt_count->click();
-    outputPage()->btnGet->click();
-    v2OutputPage->btnGet->click();
-    dvbtTab->btnGetDvbt->click();
+    RunStepsAsOneRequest({[this] { btnGetXX->click(); }, [this] { btnGetData_share->click(); },
+                          [this] { btnGet->click(); }, [this] { btnGetPkt_count->click(); },
+                          [this] { outputPage()->btnGet->click(); }, [this] { v2OutputPage->btnGet->click(); },
+                          [this] { dvbtTab->btnGetDvbt->click(); }});
 }
 
 // At activation the status record is read at once (the activation reads the device anyway); the

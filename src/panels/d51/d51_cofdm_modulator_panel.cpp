@@ -9,6 +9,7 @@
 #include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/list_fillers.h"
 
@@ -252,8 +253,7 @@ void TfmD51::StepAttenuation(const char *control, int delta)
     if (!stepped)
         return;
     if (GuardConversion([this] { m_params->Set(); }, this)) {
-        btnGet->click();
-        btnGet->click();
+        RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { btnGet->click(); }});
     }
 }
 

@@ -243,8 +243,7 @@ bool TfmNew4In1Encoder::LoadDevCfg(const QString &fileName)
             [fileName](const QString &ip, int port) { return RestoreConfigFile(fileName, ip, port); },
             QStringLiteral("part of the file")))
         return false;
-    btnGet->click();
-    btnRefreshOut->click();
+    RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { btnRefreshOut->click(); }});
     return true;
 }
 

@@ -213,10 +213,9 @@ void TfmIpDecoder::SetActive(bool active)
     TfmDev::SetActive(active);
     buildTrees();
     if (IsActive() && IsDeviceOnline()) {
-        btnGet->click();
-        ipSettings->btnGetIps->click();
-        ipSettings->service->btnGet->click();
-        tabMul->btnRefreshOut->click();
+        RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { ipSettings->btnGetIps->click(); },
+                              [this] { ipSettings->service->btnGet->click(); },
+                              [this] { tabMul->btnRefreshOut->click(); }});
     }
 }
 

@@ -5,6 +5,7 @@
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
@@ -113,9 +114,8 @@ void TfmD67::SetActive(bool active)
     TfmDev::SetActive(active);
     buildTrees();
     if (IsActive() && IsDeviceOnline()) {
-        btnGet->click();
-        ipSettings->btnGetIps->click();
-        ipSettings->service->btnGet->click();
+        RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { ipSettings->btnGetIps->click(); },
+                              [this] { ipSettings->service->btnGet->click(); }});
     }
 }
 

@@ -259,8 +259,8 @@ void TfmD69::SetActive(bool active)
 {
     TfmDev::SetActive(active);
     if (IsActive() && IsDeviceOnline()) {
-        ipSettings->btnGetIps->click();
-        ipSettings->service->btnGet->click();
+        RunStepsAsOneRequest({[this] { ipSettings->btnGetIps->click(); },
+                              [this] { ipSettings->service->btnGet->click(); }});
     }
 }
 

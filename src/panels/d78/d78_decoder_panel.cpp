@@ -332,8 +332,7 @@ void TfmD78::SetActive(bool active)
 {
     TfmDev::SetActive(active);
     if (IsActive() && IsDeviceOnline()) {
-        btnGet->click();
-        fmSpts1->btnRefreash->click();
+        RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { fmSpts1->btnRefreash->click(); }});
     }
 }
 

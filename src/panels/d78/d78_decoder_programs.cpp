@@ -288,8 +288,8 @@ void TfmD78::btnUnSelectClick()
     TTreeSelPath pathB;
     SaveTreeSelPath(pathA, tvOut1Program);
     SaveTreeSelPath(pathB, tvOut2Program);
-    btnRefreshCha->click();
-    btnRefreshChb->click(); // output B has no refresh
+    // Output B has no refresh.
+    RunStepsAsOneRequest({[this] { btnRefreshCha->click(); }, [this] { btnRefreshChb->click(); }});
     RestoreTreeSelPath(pathA);
     RestoreTreeSelPath(pathB);
 }

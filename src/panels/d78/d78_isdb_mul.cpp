@@ -360,8 +360,7 @@ void TfmD78IsdbMul::btnUnSelectClick()
         report(QStringLiteral("Program %1: the device did not answer the removal from its layer").arg(record.index + 1));
     if (QTreeWidgetItem *first = ChNodeByNumber(tvInputProgram, 1))
         tvInputProgram->setCurrentItem(first);
-    btnRefreshInput->click();
-    btnRefreshOut->click();
+    RunStepsAsOneRequest({[this] { btnRefreshInput->click(); }, [this] { btnRefreshOut->click(); }});
 }
 
 void TfmD78IsdbMul::btnModifPrgClick()

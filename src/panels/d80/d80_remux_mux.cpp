@@ -329,8 +329,7 @@ void TfmD80::btnSelectPrgClick()
     const int at = parent->indexOfChild(node);
     if (at + 1 < parent->childCount())
         tvInputProgram->setCurrentItem(parent->child(at + 1));
-    btnRefreshOut->click();
-    btnRefreshInputAll->click();
+    RunStepsAsOneRequest({[this] { btnRefreshOut->click(); }, [this] { btnRefreshInputAll->click(); }});
 }
 
 void TfmD80::btnUnSelectClick()
@@ -340,8 +339,7 @@ void TfmD80::btnUnSelectClick()
         return;
     panels::SendD80Request(GetDeviceIp(), GetDevicePort(),
                            panels::D80UnselectRequest(std::uint32_t(D80OutputPrgNumber(node))));
-    btnRefreshOut->click();
-    btnRefreshInputAll->click();
+    RunStepsAsOneRequest({[this] { btnRefreshOut->click(); }, [this] { btnRefreshInputAll->click(); }});
 }
 
 void TfmD80::btnModifPrgClick()

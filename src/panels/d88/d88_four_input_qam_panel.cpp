@@ -849,20 +849,22 @@ void TfmD88::applyVariant(bool featuresOk, int channels, bool variantOk, unsigne
     }
 }
 
+// The operator's annex: each list shows its first row, as the value read was one of the other annex's
+// rows (a read selects the annex with the handler quiet, and the variant's lists keep what it shows).
 void TfmD88::onJ83Change()
 {
     switch (SelectedObject(cbItu_t_j_83_, -1)) {
     case 0:
-        RefillKeepingValue(cbCons, kD88Constellations);
-        RefillKeepingValue(cbbandwith, kD88Width8MHz);
+        RefillFirstRow(cbCons, kD88Constellations);
+        RefillFirstRow(cbbandwith, kD88Width8MHz);
         break;
     case 1:
-        RefillKeepingValue(cbCons, kD88AnnexCConstellations);
-        RefillKeepingValue(cbbandwith, kD88Width6MHz);
+        RefillFirstRow(cbCons, kD88AnnexCConstellations);
+        RefillFirstRow(cbbandwith, kD88Width6MHz);
         break;
     case 2:
-        RefillKeepingValue(cbCons, kD88AnnexBConstellations);
-        RefillKeepingValue(cbbandwith, kD88Width6MHz);
+        RefillFirstRow(cbCons, kD88AnnexBConstellations);
+        RefillFirstRow(cbbandwith, kD88Width6MHz);
         break;
     default:
         break;

@@ -301,8 +301,8 @@ void TfmD89::btnTotGetClick(bool set)
         m_totTimeRead->Filled(BoundUnit());
         NoteDeviceRead();
     }
-    fmLocal_time_offse_frame1->btnNit1Get->click();
-    fmLocal_time_offse_frame2->btnNit1Get->click();
+    RunStepsAsOneRequest({[this] { fmLocal_time_offse_frame1->btnNit1Get->click(); },
+                          [this] { fmLocal_time_offse_frame2->btnNit1Get->click(); }});
 }
 
 // ---- Hidden NIT page ----------------------------------------------------------------------------

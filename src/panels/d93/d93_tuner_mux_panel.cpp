@@ -642,8 +642,7 @@ void TfmD93::selectTo(int output)
         m_mul->SelectToA();
     else
         m_mul->SelectToB();
-    m_mul->RefreshInput(false);
-    refreshOutput(output);
+    RunStepsAsOneRequest({[this] { m_mul->RefreshInput(false); }, [this, output] { refreshOutput(output); }});
     if (!parent)
         return;
     const int next = at + 1 < parent->childCount() ? at + 1 : at - 1;

@@ -7,6 +7,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
@@ -297,26 +298,26 @@ void TQamCardPage::TabSet1Change(int index)
         return;
     if (const std::optional<TShownUnit> unit = ShownUnitOf(this))
         m_channelRead = std::pair{outCh, *unit};
+    // One request: a Cancel (or Close) of any of its jobs ends the change; nothing more is read.
+    TQamMuxPage *mux = m_mux;
+    const auto after = [this] { afterOutChannelReads(); };
     switch (m_profile.outChannelReads) {
     case QamOutChannelReads::All:
-        m_mux->BuildSelectedInputTree();
-        m_mux->Refresh();
-        m_mux->RefreshScrambler();
-        m_mux->GetParams();
-        m_mux->GetPassThrough();
+        RunStepsAsOneRequest({[mux] { mux->BuildSelectedInputTree(); }, [mux] { mux->Refresh(); },
+                              [mux] { mux->RefreshScrambler(); }, [mux] { mux->GetParams(); },
+                              [mux] { mux->GetPassThrough(); }, after});
         break;
     case QamOutChannelReads::RefreshOnly:
-        m_mux->Refresh();
+        RunStepsAsOneRequest({[mux] { mux->Refresh(); }, after});
         break;
     case QamOutChannelReads::NoScrambler:
-        m_mux->Refresh();
-        m_mux->GetParams();
-        m_mux->GetPassThrough();
+        RunStepsAsOneRequest(
+            {[mux] { mux->Refresh(); }, [mux] { mux->GetParams(); }, [mux] { mux->GetPassThrough(); }, after});
         break;
     case QamOutChannelReads::Nothing:
+        RunStepsAsOneRequest({after});
         break;
     }
-    afterOutChannelReads();
 }
 
 bool TQamCardPage::online() const

@@ -258,7 +258,7 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
         FillStringsTable(cbItu_t_j_83_, panels::kQamAnnexes);
         showStartLists();
         // Only the operator's picks run the handlers; lists loaded from code do not.
-        connect(cbItu_t_j_83_, &QComboBox::activated, this, [this] { annexChanged(); });
+        connect(cbItu_t_j_83_, &QComboBox::activated, this, [this] { annexChanged(AnnexBy::Operator); });
         connect(cbCons, &QComboBox::activated, this, [this] { constellationChanged(); });
     }
 
@@ -279,11 +279,24 @@ void TQamLargeOutputPart::InitPart(int card, int part, TAddressGetters address)
     }
 }
 
-// The lists follow the variant, mode and annex; each keeps the value read or picked where its new
-// rows carry it.
-void TQamLargeOutputPart::fillConstellations(std::span<const TTextValue> rows) { RefillKeepingValue(cbCons, rows); }
+// The lists follow the variant, mode and annex. A refill a read causes keeps the value read or picked
+// where its new rows carry it (else shows no row and notes it); the annex the operator picks selects
+// each new list's first row, as the value read was one of the other annex's rows.
+void TQamLargeOutputPart::fillConstellations(std::span<const TTextValue> rows, AnnexBy by)
+{
+    if (by == AnnexBy::Operator)
+        RefillFirstRow(cbCons, rows);
+    else
+        RefillKeepingValue(cbCons, rows);
+}
 
-void TQamLargeOutputPart::fillBandwidths(std::span<const TTextValue> rows) { RefillKeepingValue(cbbandwith, rows); }
+void TQamLargeOutputPart::fillBandwidths(std::span<const TTextValue> rows, AnnexBy by)
+{
+    if (by == AnnexBy::Operator)
+        RefillFirstRow(cbbandwith, rows);
+    else
+        RefillKeepingValue(cbbandwith, rows);
+}
 
 void TQamLargeOutputPart::showStartLists()
 {
@@ -403,23 +416,23 @@ void TQamLargeOutputPart::ApplyVariantLists()
     }
 }
 
-void TQamLargeOutputPart::annexChanged()
+void TQamLargeOutputPart::annexChanged(AnnexBy by)
 {
     switch (SelectedObject(cbItu_t_j_83_, -1)) {
     case panels::kQamAnnexA:
-        fillConstellations(panels::kQamConstellations);
+        fillConstellations(panels::kQamConstellations, by);
         if (m_profile.wideAnnexA)
-            fillBandwidths(panels::kQamBandwidths876);
+            fillBandwidths(panels::kQamBandwidths876, by);
         else
-            fillBandwidths(panels::kQamBandwidths8);
+            fillBandwidths(panels::kQamBandwidths8, by);
         break;
     case panels::kQamAnnexC:
-        fillConstellations(panels::kQamJ83cConstellations);
-        fillBandwidths(panels::kQamBandwidths6);
+        fillConstellations(panels::kQamJ83cConstellations, by);
+        fillBandwidths(panels::kQamBandwidths6, by);
         break;
     case panels::kQamAnnexB:
-        fillConstellations(panels::kQamJ83bConstellations);
-        fillBandwidths(panels::kQamBandwidths6);
+        fillConstellations(panels::kQamJ83bConstellations, by);
+        fillBandwidths(panels::kQamBandwidths6, by);
         break;
     default:
         break;
@@ -487,7 +500,7 @@ void TQamLargeOutputPart::afterShow(const QByteArray &block)
         // nothing and the roll-off goes back as read.
         SelectByObject(cbItu_t_j_83_, panels::QamAnnexOfRollOff(std::int32_t(qamLargeWord(block, 16))));
         if (m_profile.annexListsOnGet)
-            annexChanged();
+            annexChanged(AnnexBy::Read);
     }
     // The binder selects by the rows the variant's lists hold now (J.83 B 64QAM is 5).
     m_binding->binder().Show(block);

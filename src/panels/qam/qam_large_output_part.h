@@ -141,11 +141,14 @@ public:
 private:
     bool showsAnnex() const;
     bool mapsAnnex() const;
-    void annexChanged();
+    // Who changed the annex: the operator's pick selects each new list's first row; a read keeps the
+    // values it shows.
+    enum class AnnexBy { Operator, Read };
+    void annexChanged(AnnexBy by);
     void constellationChanged();
     void afterShow(const QByteArray &block);
-    void fillConstellations(std::span<const TTextValue> rows);
-    void fillBandwidths(std::span<const TTextValue> rows);
+    void fillConstellations(std::span<const TTextValue> rows, AnnexBy by = AnnexBy::Read);
+    void fillBandwidths(std::span<const TTextValue> rows, AnnexBy by = AnnexBy::Read);
     void showAnnexPair(bool annex);
     void showStartLists();
     static int gainOffset(std::size_t gain); // of edtout_gain1..4, edtAllGain in the block

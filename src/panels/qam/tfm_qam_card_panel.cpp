@@ -5,6 +5,7 @@
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 
 #include <QtWidgets/QGridLayout>
@@ -117,8 +118,7 @@ void TfmQamCardPanel::InitUI()
         one->PageControl1->setTabVisible(one->PageControl1->indexOf(one->tabCh), false);
         // The "System" tab of card 1 reads the service address and the gateway, online or not.
         connect(one, &TQamCardPage::paramsShown, this, [one] {
-            one->btnGet->click();
-            one->btnGetXX->click();
+            RunStepsAsOneRequest({[one] { one->btnGet->click(); }, [one] { one->btnGetXX->click(); }});
         });
         break;
     case QamCardOneForm::Type4C:

@@ -15,6 +15,7 @@
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
@@ -423,9 +424,8 @@ QTreeWidgetItem *TfmScramblerPage::root() const
 
 void TfmScramblerPage::btnRefreshClick()
 {
-    ReadConfig();
-    BuildProgramTree();
-    ReadAcTable();
+    // One request: after a Cancel of the program list the AC table is not read.
+    RunStepsAsOneRequest({[this] { ReadConfig(); }, [this] { BuildProgramTree(); }, [this] { ReadAcTable(); }});
     checkMarksFromMasks();
     for (const ChannelControls &ch : Channels) {
         const QSignalBlocker quiet(ch.acIndex);

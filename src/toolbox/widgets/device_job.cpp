@@ -46,6 +46,7 @@ DeviceJobWatcher &deviceJobWatcher()
 
 bool g_deviceJobRunning = false;
 TJobRequestNaming *g_requestNaming = nullptr;
+TJobRequestScope *g_requestScope = nullptr;
 
 // The window a close of the progress form stands for: the topmost window above the job's owner.
 QWidget *TopWindowOf(QWidget *widget)
@@ -324,6 +325,41 @@ TJobRequestNaming::~TJobRequestNaming()
     g_requestNaming = m_outer;
 }
 
+TJobRequestScope::TJobRequestScope() : m_outer(g_requestScope)
+{
+    g_requestScope = this;
+}
+
+TJobRequestScope::~TJobRequestScope()
+{
+    g_requestScope = m_outer;
+}
+
+bool TJobRequestScope::AnyEnded()
+{
+    for (const TJobRequestScope *request = g_requestScope; request; request = request->m_outer)
+        if (request->m_ended)
+            return true;
+    return false;
+}
+
+void TJobRequestScope::EndAll()
+{
+    for (TJobRequestScope *request = g_requestScope; request; request = request->m_outer)
+        request->m_ended = true;
+}
+
+bool RunStepsAsOneRequest(std::initializer_list<std::function<void()>> steps)
+{
+    const TJobRequestScope request;
+    for (const std::function<void()> &step : steps) {
+        if (request.Ended())
+            return false;
+        step();
+    }
+    return !request.Ended();
+}
+
 void TellDeviceJobEnding(TDeviceJobEnding ending, const QString &ip, int port, const QString &page,
                          const QString &caption, const TJobWrites *writes)
 {
@@ -438,6 +474,9 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
     const QString ip = writes ? writes->ip : unit ? unit->ip : QString();
     const int port = writes ? writes->port : unit ? unit->port : 0;
     const QString page = PageCaptionOf(owner);
+    // A request the operator ended begins no more jobs; the job that ended it was told.
+    if (TJobRequestScope::AnyEnded())
+        return TDeviceJobEnding::Cancelled;
     if (g_deviceJobRunning || !owner || !state) {
         TellDeviceJobEnding(TDeviceJobEnding::Refused, ip, port, page, caption, writes);
         return TDeviceJobEnding::Refused;
@@ -556,6 +595,8 @@ TDeviceJobEnding RunDeviceJobToEnd(QWidget *owner, const QString &caption, const
         if (unit && ShownUnitOf(self) != unit)
             ending = TDeviceJobEnding::NotApplied; // the result belongs to the unit the job began with
     }
+    if (ending == TDeviceJobEnding::Cancelled || ending == TDeviceJobEnding::OwnerGone)
+        TJobRequestScope::EndAll();
     TellDeviceJobEnding(ending, ip, port, page, caption, writes);
     return ending;
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QtGlobal>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -127,6 +128,33 @@ public:
 private:
     TJobRequestNaming *m_outer;
 };
+
+// One operator request that runs several jobs in turn (the reads of an output channel the operator
+// chose): once a job under it ends Cancelled or OwnerGone, no later job under it begins (the runner
+// returns Cancelled at once, sends nothing and tells nothing more: the cancelled job was told), and
+// the caller stops before its next step (Ended). An inner request that ends ends the outer ones too.
+class TJobRequestScope
+{
+public:
+    TJobRequestScope();
+    ~TJobRequestScope();
+    TJobRequestScope(const TJobRequestScope &) = delete;
+    TJobRequestScope &operator=(const TJobRequestScope &) = delete;
+
+    bool Ended() const { return m_ended; }
+    // The runner's: whether a request under way (this one or one around it) has ended, and ending
+    // every request under way.
+    static bool AnyEnded();
+    static void EndAll();
+
+private:
+    bool m_ended = false;
+    TJobRequestScope *m_outer;
+};
+
+// Runs `steps` in turn as one request (TJobRequestScope): the steps after one whose job was
+// cancelled, or whose owner went, do not run. True when every step ran and none ended the request.
+bool RunStepsAsOneRequest(std::initializer_list<std::function<void()>> steps);
 
 // Tells the ending of a job once (nothing for Done): a row of the report list, or the press's row
 // when the operator's press is under way, naming the unit's address the job went to, `page`, and

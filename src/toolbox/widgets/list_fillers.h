@@ -140,6 +140,18 @@ void RefillKeepingValue(List *list, TextValueTable rows)
     items::Note(list, std::nullopt);
 }
 
+// Refills a list on the operator's own choice of what its rows depend on (a standard, annex or mode
+// picked): the rows in order, the list's signals blocked, the first row selected and no value noted.
+// The value read belongs to the rows the unit had, so it gives way; it stays the list's ShownValue.
+template <ValueItemList List>
+void RefillFirstRow(List *list, TextValueTable rows)
+{
+    const QSignalBlocker quiet(list);
+    FillStringsTable(list, rows);
+    items::Select(list, items::Count(list) > 0 ? 0 : -1);
+    items::Note(list, std::nullopt);
+}
+
 // Adds one item with the value as its object.
 template <ValueItemList List>
 void AddStringObject(List *list, const QString &text, int value)

@@ -706,6 +706,45 @@ TEST_F(D88Panel, AnnexCListsAndSixMegahertzLabels)
     EXPECT_EQ(panel->lblFreq[4]->text(), QStringLiteral("824M"));
 }
 
+// On variant 4 the annex the operator picks refills the constellation and bandwidth lists with their
+// first rows selected, and the Set sends those with the annex's mode; lists a read fills keep the
+// values read (a constellation none of their rows holds goes back as read).
+TEST_F(D88Panel, AnAnnexPickedSendsTheFirstRowsAndAReadKeepsItsValues)
+{
+    struct Case {
+        const char *name;
+        int mode;           // the mode byte read
+        quint8 cons;        // the block's constellation (its bandwidth 6000)
+        const char *annex;  // the operator's pick, or none
+        quint8 sentCons;
+        int sentBandwidth;
+        char sentMode;
+    };
+    const Case cases[] = {
+        {"B read, C picked", 3, 5, "J.83 C", 2, 6000, 1},
+        {"B read, A picked", 3, 6, "J.83 A (DVB-C)", 0, 8000, 2},
+        {"C read with a constellation of none of its rows", 1, 5, nullptr, 5, 6000, 1},
+        {"B read as it is", 0, 6, nullptr, 6, 6000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = D88AnnexBBlock();
+        block[kD88ConstellationOffset] = char(c.cons);
+        get(block, c.mode, [this] { D88ReportVariant(device, 4, 4); });
+        if (c.annex)
+            enter("cbItu_t_j_83_", c.annex);
+        D88AnswerSet(device);
+        QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+        const std::vector<QByteArray> modes = requestsStartingWith(kD88SetMode);
+        const std::vector<QByteArray> writes = requestsStartingWith(kD88SetHeader);
+        ASSERT_EQ(modes.size(), 1u) << boxes.lastText().toStdString();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(Hex(modes[0]), Hex(kD88SetMode + QByteArray(1, c.sentMode)));
+        EXPECT_EQ(quint8(writes[0][3 + kD88ConstellationOffset]), c.sentCons);
+        EXPECT_EQ(quint8(writes[0][3 + 4]) | quint8(writes[0][3 + 5]) << 8, c.sentBandwidth);
+    }
+}
+
 TEST_F(D88Panel, FrequencyPlanSlotsAndLabels)
 {
     get(D88DeviceBlock()); // MODE 3, output 2 off, 802.5 MHz, 8 MHz

@@ -156,11 +156,10 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
     EXPECT_EQ(current(0, "cbItu_t_j_83_"), QStringLiteral("J.83 B"));
     EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("5"));
 
-    // J.83 C: its lists (which lack the 6 read: no row, until the operator picks one), and roll-off
-    // 1 on the wire.
+    // J.83 C: its lists with their first row selected, and roll-off 1 on the wire.
     pick(0, "cbItu_t_j_83_", "J.83 C");
     EXPECT_EQ(items(0, "cbCons"), QamTexts({"64QAM=2", "256QAM=4"}));
-    EXPECT_EQ(control<QComboBox>(0, "cbCons")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(0, "cbCons")->currentIndex(), 0);
     pick(0, "cbCons", "64QAM");
     // J.83 B with 64QAM in part 2: the symbol rate follows, the Set sends roll-off 3.
     pick(1, "cbItu_t_j_83_", "J.83 B");
@@ -184,6 +183,48 @@ TEST_F(QamLargeOutputPart, Variant6ShowsTheAnnexAndSetFollowsIt)
     ASSERT_EQ(sent.size(), 12u);
     for (std::size_t i = 0; i < 12; ++i)
         EXPECT_TRUE(sent[i].startsWith(QamLargeHeader(0x4A, i % 2 ? 0x01 : 0x02, 1, int(i / 2 % 3) + 1))) << i;
+}
+
+// The annex the operator picks refills the constellation and bandwidth lists with their first rows
+// selected, and the Set sends those (never a constellation of the annex read, which the new annex
+// lacks); lists refilled by a read keep the values read, on rows or noted, and send them back.
+TEST_F(QamLargeOutputPart, AnAnnexPickedSendsTheFirstRowsAndAReadKeepsItsValues)
+{
+    struct Case {
+        const char *name;
+        int type;
+        std::uint8_t variant6, variant7; // the status record's variant bytes
+        quint32 cons, rollOff, bandwidth; // the block read
+        const char *annex;                // the operator's pick, or none
+        quint32 sentCons, sentBandwidth, sentRollOff;
+    };
+    const Case cases[] = {
+        {"B 256QAM read, C picked", 0x4A, 6, 0, 6, 0, 6000, "J.83 C", 2, 6000, 1},
+        {"B 256QAM read, A picked", 0x4A, 6, 0, 6, 0, 6000, "J.83 A (DVB-C)", 0, 8000, 2},
+        {"A 256QAM read, C picked", 0x4A, 6, 0, 4, 2, 8000, "J.83 C", 2, 6000, 1},
+        {"A 128QAM 7MHz read, B picked", 0x90, 0, 4, 3, 2, 7000, "J.83 B", 5, 6000, 3},
+        {"C read with a constellation of none of its rows", 0x4A, 6, 0, 6, 1, 8000, nullptr, 6, 8000, 1},
+        {"0x90: the Get's annex lists keep what it read", 0x90, 0, 4, 0, 1, 8000, nullptr, 0, 8000, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.type);
+        device.reply(QByteArray("G\x0F", 2), QamLargeStatusReply(c.variant6, c.variant7));
+        page->ResetVariants();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->variantBusy(); }, 5000));
+        getAll(QamLargeBlock(c.cons, c.rollOff, c.bandwidth));
+        if (c.annex)
+            pick(0, "cbItu_t_j_83_", c.annex);
+        device.clearRequests();
+        const int told = boxes.count();
+        QTest::mouseClick(page->btnSet, Qt::LeftButton);
+        EXPECT_EQ(boxes.count(), told) << boxes.lastText().toStdString();
+        const auto sent = sentBlocks(1);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(word(sent[0], 0), c.sentCons);
+        EXPECT_EQ(word(sent[0], 12), c.sentBandwidth);
+        EXPECT_EQ(word(sent[0], 16), c.sentRollOff);
+    }
 }
 
 // A read-back the unit leaves unanswered after it echoed the write is told, once, naming the block,

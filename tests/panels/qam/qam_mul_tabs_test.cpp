@@ -11,7 +11,10 @@
 #include "panels/qam/qam_test_support.h"
 #include "panels/qam/tfm_qam_card_panel.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -118,6 +121,38 @@ TEST(QamMulWiring, AnOutputChannelOfAnOnlineCardIsReadInItsOrder)
         }
     }
     EXPECT_EQ(sent.back(), tabsBytes({0x47, 0x91, 0x10, 2, 3, 12}));
+    GetDevMange()->Clear();
+}
+
+// The reads of a chosen output channel are one request: Cancel of the job under way ends them all,
+// told once; nothing of the later reads reaches the unit.
+TEST(QamMulWiring, OneCancelEndsTheReadsOfAChosenOutputChannel)
+{
+    SetLanguage(kLanguageEnglish);
+    FakeDevice device;
+    tabsEchoEverything(device);
+    GetDevMange()->Clear();
+    std::unique_ptr<TfmQamCardPanel> panel(static_cast<TfmQamCardPanel *>(CreateTfmD91(nullptr)));
+    panel->InitUI();
+    panel->SetDevice(device.ip(), device.port());
+    GetDevMange()->Add(device.ip(), panel->GetDeviceType());
+    panel->SetActive(true);
+    TQamCardPage *card2 = panel->cardPage(2);
+    device.clearRequests();
+
+    test::ExchangeFailureRecorder told;
+    test::JobCancelled cancel;
+    {
+        // The output channel's program tree: the first job of the change.
+        test::HeldSilence held(device, tabsBytes({0x47, 0x91, 0x13, 2, 3}));
+        cancel = test::PressAndCancelTheJob(device, [&] { card2->TabSet1->setCurrentIndex(2); }, {},
+                                            [&held] { return held.holding(); });
+    }
+    test::ExpectCancelToldOnce(cancel, device, told.rows, test::ReadJobCancelText());
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 2u) << "the PID mapping switch and the held read, nothing after them";
+    EXPECT_EQ(sent[0], tabsBytes({0x47, 0x91, 0x23, 2, 3}));
+    EXPECT_TRUE(sent[1].startsWith(tabsBytes({0x47, 0x91, 0x13, 2, 3}))) << sent[1].toHex(' ').toStdString();
     GetDevMange()->Clear();
 }
 
