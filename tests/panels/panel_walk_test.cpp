@@ -12,6 +12,7 @@
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/base/address_entry_seam.h"
+#include "panels/core/d89_programs.h"
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
@@ -458,28 +459,37 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
-    // A whole program table of one program, as a unit answers `request`: the bytes of its
-    // `headerLength`-byte header after the echo zero (no fragment flag) but the count last, one; then
-    // the entry (`full`: with service type and provider; routed to both outputs, else routed, 1). A
-    // table not read whole is not taken, so the pattern alone would list no program to select,
-    // cancel or edit.
-    const auto oneProgramList = [](const QByteArray &request, int headerLength, bool full) {
+    // A program entry (`full`: with service type and provider) of `routing`, alike in shape for A and
+    // B (one stream, a name of one letter) and unlike in every value (program number, PIDs, stream
+    // type, name), so that a program kept of one unit shows in what a write to the other sends.
+    const auto programEntry = [](bool full, quint8 routing, bool ofB) {
         TPrgInfo program;
-        program.routing = full ? 3 : 1;
-        program.pmtPid = 0x0100;
-        program.programNumber = 1;
-        program.pcrPid = 0x0101;
+        program.routing = routing;
+        program.pmtPid = ofB ? 0x0102 : 0x0100;
+        program.programNumber = ofB ? 2 : 1;
+        program.pcrPid = ofB ? 0x0103 : 0x0101;
         program.esCount = 1;
-        program.esTypes[0] = 2;
-        program.esPids[0] = 0x0101;
-        program.setName("W");
+        program.esTypes[0] = ofB ? 0x1b : 0x02;
+        program.esPids[0] = ofB ? 0x0103 : 0x0101;
+        program.setName(ofB ? "V" : "W");
         QByteArray entry;
         if (full)
             WritePrgTlvFull(program, entry);
         else
             WritePrgTlv(program, entry);
+        return entry;
+    };
+    // A whole program table of one program, as a unit answers `request`: the bytes of its
+    // `headerLength`-byte header after the echo zero (no fragment flag) but the count last, one; then
+    // the unit's entry (`full`: routed to both outputs, else routed, 1). A table not read whole is not taken, so the pattern alone would
+    // list no program to select, cancel or edit.
+    const auto oneProgramList = [&programEntry](const QByteArray &request, int headerLength, bool full) {
+        const quint8 routing = full ? 3 : 1;
+        const QByteArray ofA = programEntry(full, routing, false), ofB = programEntry(full, routing, true);
         const int after = headerLength - int(request.size());
-        return test::WalkReply{request, int(after + entry.size()), {{0, QByteArray(after - 1, '\0') + '\x01' + entry}}};
+        test::WalkReply reply{request, int(after + ofA.size()), {{0, QByteArray(after - 1, '\0') + '\x01'}}};
+        reply.choices = {{after, ofA, ofB}};
+        return reply;
     };
     // The two-output IP multiplexers (0x79, 0x60) answer an item read with its value after four bytes:
     // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); their
@@ -526,6 +536,7 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             test::WalkReply reply = oneProgramList(request, 8, true);
             QByteArray &bytes = reply.values.front().second;
             bytes.insert(8 - int(request.size()), QByteArray("\x01\x01\x01", 3));
+            reply.choices.front().offset += 3; // the entry follows them
             reply.length += 3;
             return reply;
         };
@@ -545,24 +556,15 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     // The transcoder's (0xA0) program tables of each channel, input (47 a0 23 c) and output (47 a0 24 c),
     // as a run of table datagrams of one: the flag (byte 6: 1) and the program count (byte 7: one) of
     // the table header, the datagram count (byte 10: one), then one program entry from byte 11.
-    const auto da0Lists = [] {
-        TPrgInfo program;
-        program.routing = 1;
-        program.pmtPid = 0x0100;
-        program.programNumber = 1;
-        program.pcrPid = 0x0101;
-        program.esCount = 1;
-        program.esTypes[0] = 2;
-        program.esPids[0] = 0x0101;
-        program.setName("W");
-        QByteArray entry;
-        WritePrgTlvFull(program, entry);
+    const auto da0Lists = [&programEntry] {
+        const QByteArray ofA = programEntry(true, 1, false), ofB = programEntry(true, 1, true);
         const QByteArray head("\x00\x00\x01\x01\x00\x00\x01", 7);
         std::vector<test::WalkReply> rows;
         for (char channel = 1; channel <= 4; ++channel)
-            for (char command : {'\x23', '\x24'})
-                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + entry.size()),
-                                {{0, head + entry}}});
+            for (char command : {'\x23', '\x24'}) {
+                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + ofA.size()), {{0, head}}});
+                rows.back().choices = {{int(head.size()), ofA, ofB}};
+            }
         return rows;
     };
     // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
@@ -591,6 +593,45 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     // after its count.
     const auto d89OffsetCountry = [](char output) {
         return test::WalkReply{QByteArray("\x47\x89\x2c", 3) + output + '\x00', 1 + 484, {{0, QByteArray(1, '\x01')}}};
+    };
+    // Its program lists, input (47 89 04 <channel> <index>) and output (47 89 05 <layer> <channel>
+    // <output> <index>): after the count (the pattern's first byte: three programs of A, two of B) a
+    // whole program block, alike in shape for A and B (the same item and name lengths) and unlike in
+    // every value (program number, PIDs, stream type, service type, names), so that a record kept
+    // of one unit shows in what an edit of the other's program sends.
+    const auto d89Lists = [] {
+        const auto block = [](bool ofB) {
+            panels::TD89PrgRecord program;
+            program.programNumber = ofB ? 0x0302 : 0x0201;
+            program.pmtPid = ofB ? 0x0116 : 0x0113;
+            program.pcrPid = ofB ? 0x0117 : 0x0114;
+            program.streams = {{std::uint8_t(ofB ? 0x1b : 0x02), std::uint16_t(ofB ? 0x0118 : 0x0115)}};
+            program.serviceType = ofB ? 0x02 : 0x01;
+            program.serviceName = ofB ? "PB" : "PA";
+            program.providerName = ofB ? "VB" : "VA";
+            return *panels::WriteD89PrgTlv(program);
+        };
+        const QByteArray ofA = block(false), ofB = block(true);
+        const auto list = [&](const QByteArray &request) {
+            test::WalkReply reply{request, int(1 + ofA.size())};
+            reply.choices = {{1, ofA, ofB}};
+            return reply;
+        };
+        std::vector<test::WalkReply> rows;
+        for (char index = 0; index < 3; ++index)
+            for (char channel = 0; channel < 12; ++channel) {
+                rows.push_back(list(QByteArray("\x47\x89\x04", 3) + channel + index));
+                for (char layer = 0; layer < 3; ++layer)
+                    for (char output = 0; output < 2; ++output)
+                        rows.push_back(list(QByteArray("\x47\x89\x05", 3) + layer + channel + output + index));
+            }
+        return rows;
+    };
+    // A write whose head is `head`, echoed whole (WalkReply::echoesWrites).
+    const auto echoedWrite = [](const QByteArray &head) {
+        test::WalkReply write{head, 0};
+        write.echoesWrites = true;
+        return write;
     };
     // The encoder multiplexers' program on/off table (47 <type> 01 02 00): its length (640, two bytes
     // after the echo's two more) and the table.
@@ -842,12 +883,13 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           {QByteArray("\x47\x5b\x1c\x00\x01", 5), 1276, {{20, udp}, {284 + 20, tcp}, {2 * 284 + 20, udp}, {3 * 284 + 20, tcp}}}}},
         {"TfmD99", with({encMuxOnOff('\x9a')}, encMuxLists('\x9a'))},
         {"TfmD9B", with({encMuxOnOff('\x9b')}, encMuxLists('\x9b'))},
-        {"TfmD89",
-         {
-             {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
-             d89OffsetCountry(0),
-             d89OffsetCountry(1),
-         }},
+        {"TfmD89", with(
+                       {
+                           {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
+                           d89OffsetCountry(0),
+                           d89OffsetCountry(1),
+                       },
+                       d89Lists())},
         // (and its program on/off table: four bytes, then a byte per program of its five channels; the
         // four channels' aspect ratios, 47 57 71: 0 is 4:3, shown before a read, 1 is 16:9; the PID
         // remapping switch, 47 57 73: not 0 is on, off before a read)
@@ -870,9 +912,11 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                         d78Lists())},
         {"TfmD93", with(d93Lists(), {d93Tuners()})},
         // (and its program list, 47 92 13: two 38-byte programs in numbered fragments, whose card
-        // choices a Set writes with the parameters)
+        // choices a Set writes with the parameters; its Set's two blocks, the parameters 47 92 12 and
+        // the transcoder settings 47 92 19, each echoed: the second goes once the first was)
         {"TfmD92",
          {searchOver('\x92'), {QByteArray("\x47\x92\x13", 3), 2 * 38, {}, 1000, 0x01, 1},
+          echoedWrite(QByteArray("\x47\x92\x12", 3)), echoedWrite(QByteArray("\x47\x92\x19", 3)),
           // the card choices of its first programs (parameter byte 56): card B for A's, card A for B's
           [] {
               test::WalkReply params{QByteArray("\x47\x92\x11", 3), 96};
@@ -1251,9 +1295,10 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
          {{d57Channel2.arg(QLatin1String("12")), "channel 2's pass-through table when channel 1's was not read"},
           {d57Channel2.arg(QLatin1String("65")), "the same table's second datagram"}}},
         {"TfmD89",
-         {{QStringLiteral("47 89 06 00 00 01 00 23 00 00 00 81 00 0c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 83 00 "
-                          "05 00 00 00 48 03 00 00 00 84 00 00 00 00 00"),
-           "Modify Program on the row current when the first channel's list is not read"},
+         {{QStringLiteral("47 89 06 00 00 01 00 35 00 00 00 81 00 0c 00 00 00 02 03 16 01 17 01 00 00 00 00 00 00 83 00 "
+                          "09 00 00 00 48 07 02 02 56 42 02 50 42 84 00 0e 00 00 00 0a 00 00 00 70 00 04 00 00 00 1b 00 "
+                          "18 01"),
+           "Modify Program on the row current (B's record, as read) when the first channel's list is not read"},
           {QStringLiteral("47 89 08 00 00 01 00"), "the output rebuilt after that Modify Program"}}},
     };
     static const std::map<QString, std::string> none;
@@ -2694,6 +2739,39 @@ TEST(PanelWalkSelfTest, AFragmentedReplyComesWholeToTheFragmentReader)
     expected.replace(3 + 1200, 2, QByteArray("\x00\x01", 2));
     const std::span<const std::uint8_t> block = packets.Block();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())).toHex(), expected.toHex());
+}
+
+// A write of two blocks, the second sent only once the first was echoed, each reading no more than its
+// datagram and ten bytes: to a walk unit that pads every answer, the first reply is too long and the
+// second block never goes; once the unit echoes the writes of those heads, both go, while a read keeps
+// its pad.
+TEST(PanelWalkSelfTest, AWriteOfTwoBlocksGoesWholeToAUnitThatEchoesItsWrites)
+{
+    const QByteArray params("\x47\x01\x12", 3), settings("\x47\x01\x19", 3), read("\x47\x01\x11", 3);
+    const auto writeBoth = [&](WalkDevice &unit) {
+        unit.device().clearRequests();
+        const auto bytes = [](const QByteArray &array) {
+            return std::span(reinterpret_cast<const std::uint8_t *>(array.constData()), std::size_t(array.size()));
+        };
+        const QByteArray block = test::kWalkPatternA.Pad(32);
+        if (SendHeaderAndDataEcho(unit.ip(), unit.port(), bytes(params), bytes(block)))
+            SendHeaderAndDataEcho(unit.ip(), unit.port(), bytes(settings), bytes(block));
+        int sent = 0;
+        for (const QByteArray &request : unit.device().requests())
+            sent += request.startsWith(params) || request.startsWith(settings) ? 1 : 0;
+        return sent;
+    };
+    WalkDevice padded(test::kWalkPatternA);
+    EXPECT_EQ(writeBoth(padded), 1);
+    WalkDevice echoing(test::kWalkPatternA);
+    for (const QByteArray &head : {params, settings}) {
+        test::WalkReply write{head, 0};
+        write.echoesWrites = true;
+        echoing.LearnReply(write);
+    }
+    EXPECT_EQ(writeBoth(echoing), 2);
+    EXPECT_EQ(echoing.AnsweredBytes(params + QByteArray("\x05\x06", 2)), QByteArray());
+    EXPECT_EQ(echoing.AnsweredBytes(read), test::kWalkPatternA.Pad(256));
 }
 
 // A small panel whose Set writes back an 8-byte block read by 47 01 03 00 as 47 01 04 00 + block, its

@@ -242,7 +242,19 @@ struct WalkDevice::State {
     std::function<bool(const QByteArray &)> answers;
     std::function<bool(const QByteArray &)> asItsKind; // empty: every request
     std::map<QByteArray, WalkReply> replies; // read request -> how it is answered
+    std::vector<QByteArray> echoedWrites;     // heads of the writes echoed alone (WalkReply::echoesWrites)
     int padLength = 256;
+
+    // How `request` is answered now (the mutex held).
+    WalkReply replyTo(const QByteArray &request) const
+    {
+        if (const auto known = replies.find(request); known != replies.end())
+            return known->second;
+        for (const QByteArray &head : echoedWrites)
+            if (request.startsWith(head))
+                return WalkReply{request, 0};
+        return WalkReply{request, padLength};
+    }
 };
 
 WalkDevice::WalkDevice(const WalkPattern &pattern)
@@ -254,8 +266,7 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
         if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
             || (state->asItsKind && !state->asItsKind(request)) || neverAnswered(request))
             return std::vector<FakeDatagram>{};
-        const auto known = state->replies.find(request);
-        const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};
+        const WalkReply reply = state->replyTo(request);
         std::vector<FakeDatagram> datagrams;
         for (const QByteArray &datagram : reply.Datagrams(pad))
             datagrams.emplace_back(datagram);
@@ -292,6 +303,12 @@ void WalkDevice::LearnReply(const QByteArray &request, int padLength)
 void WalkDevice::LearnReply(const WalkReply &reply)
 {
     std::lock_guard lock(m_state->mutex);
+    if (reply.echoesWrites) {
+        if (std::find(m_state->echoedWrites.begin(), m_state->echoedWrites.end(), reply.request)
+            == m_state->echoedWrites.end())
+            m_state->echoedWrites.push_back(reply.request);
+        return;
+    }
     WalkReply &learnt = m_state->replies[reply.request];
     // A reply learnt again (its size, its values, choices of its own) keeps the other choices its
     // block declared.
@@ -348,8 +365,7 @@ QByteArray WalkDevice::AnsweredBytes(const QByteArray &request) const
     WalkReply reply;
     {
         std::lock_guard lock(m_state->mutex);
-        const auto known = m_state->replies.find(request);
-        reply = known != m_state->replies.end() ? known->second : WalkReply{request, m_state->padLength};
+        reply = m_state->replyTo(request);
     }
     QByteArray bytes;
     for (const QByteArray &datagram : reply.Datagrams(m_pattern)) {

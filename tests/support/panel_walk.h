@@ -103,6 +103,11 @@ struct WalkReply {
     bool echo = true;
     // The choices answered (put over the pattern before `values`), A's or B's by the pattern.
     std::vector<WalkChoice> choices = {};
+    // True: `request` is the head of a write ('G', type, command), and every request that begins with
+    // it and was not learnt whole is answered with itself alone, as a unit echoes a write (the round's
+    // pad after it would make the reply longer than the writer reads, and a write of several datagrams
+    // would stop at its first).
+    bool echoesWrites = false;
 
     // The datagrams of the reply, the pattern's bytes after the echo.
     std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;
