@@ -12,6 +12,7 @@
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/base/address_entry_seam.h"
+#include "panels/core/d89_blocks.h"
 #include "panels/core/d89_programs.h"
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/panel_registry.h"
@@ -633,6 +634,21 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         write.echoesWrites = true;
         return write;
     };
+    // The writes of 0x89 that go in turn, each only once the one before was echoed, with no more room
+    // for the reply than the echo: its Set's blocks (each output's parameters, TS ids, SI and PMT
+    // layers, the common parameters) and the TOT time before the local time offsets.
+    const auto d89Writes = [&echoedWrite] {
+        std::vector<test::WalkReply> writes{echoedWrite(panels::D89SetHeader(panels::D89Block::Common, 0)),
+                                            echoedWrite(QByteArray("\x47\x89\x27", 3))};
+        for (const panels::D89Block block : {panels::D89Block::OutParams, panels::D89Block::TsIds,
+                                             panels::D89Block::SiLayers, panels::D89Block::PmtLayers})
+            for (int output = 0; output < 2; ++output)
+                writes.push_back(echoedWrite(panels::D89SetHeader(block, output)));
+        return writes;
+    };
+    // The IP gateways' address rows (47 <type> 02 <row>), written one by one, each only once the one
+    // before was echoed, with no more room for the reply than the echo.
+    const auto ipgwRows = [&echoedWrite](char type) { return echoedWrite(QByteArray("\x47", 1) + type + '\x02'); };
     // The encoder multiplexers' program on/off table (47 <type> 01 02 00): its length (640, two bytes
     // after the echo's two more) and the table.
     const auto encMuxOnOff = [](char type) {
@@ -889,7 +905,7 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                            d89OffsetCountry(0),
                            d89OffsetCountry(1),
                        },
-                       d89Lists())},
+                       with(d89Lists(), d89Writes()))},
         // (and its program on/off table: four bytes, then a byte per program of its five channels; the
         // four channels' aspect ratios, 47 57 71: 0 is 4:3, shown before a read, 1 is 16:9; the PID
         // remapping switch, 47 57 73: not 0 is on, off before a read)
@@ -926,11 +942,15 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmDA0", with({searchOver('\xa0')}, da0Lists())},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
-        {"TfmIpDecoder", with({d59Settings()}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        {"TfmIpDecoder", with({d59Settings(), ipgwRows('\x59')}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        {"TfmD67", {ipgwRows('\x67')}},
+        {"TfmD72", {ipgwRows('\x72')}},
         // (and where the first program of each output comes from, 47 69 15 <output> 01: input 1, its
         // program 1, so that Cancel clears a flag the unit has)
+        // (its pass-through tables, 47 69 09 <channel>, go channel by channel as the address rows do)
         {"TfmD69",
-         with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+         with(with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+                   {ipgwRows('\x69'), echoedWrite(QByteArray("\x47\x69\x09", 3))}),
               [] {
                   std::vector<test::WalkReply> finds;
                   for (char output = 1; output <= 13; ++output)
