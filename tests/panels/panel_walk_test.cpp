@@ -12,6 +12,8 @@
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/base/address_entry_seam.h"
+#include "panels/core/d89_blocks.h"
+#include "panels/core/d89_programs.h"
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
@@ -49,6 +51,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -457,28 +460,37 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d86Unbound = [](char card) {
         return test::WalkReply{QByteArray("\x47\x86\x09", 3) + card + '\x01', 3, {{0, QByteArray(3, '\xff')}}};
     };
-    // A whole program table of one program, as a unit answers `request`: the bytes of its
-    // `headerLength`-byte header after the echo zero (no fragment flag) but the count last, one; then
-    // the entry (`full`: with service type and provider; routed to both outputs, else routed, 1). A
-    // table not read whole is not taken, so the pattern alone would list no program to select,
-    // cancel or edit.
-    const auto oneProgramList = [](const QByteArray &request, int headerLength, bool full) {
+    // A program entry (`full`: with service type and provider) of `routing`, alike in shape for A and
+    // B (one stream, a name of one letter) and unlike in every value (program number, PIDs, stream
+    // type, name), so that a program kept of one unit shows in what a write to the other sends.
+    const auto programEntry = [](bool full, quint8 routing, bool ofB) {
         TPrgInfo program;
-        program.routing = full ? 3 : 1;
-        program.pmtPid = 0x0100;
-        program.programNumber = 1;
-        program.pcrPid = 0x0101;
+        program.routing = routing;
+        program.pmtPid = ofB ? 0x0102 : 0x0100;
+        program.programNumber = ofB ? 2 : 1;
+        program.pcrPid = ofB ? 0x0103 : 0x0101;
         program.esCount = 1;
-        program.esTypes[0] = 2;
-        program.esPids[0] = 0x0101;
-        program.setName("W");
+        program.esTypes[0] = ofB ? 0x1b : 0x02;
+        program.esPids[0] = ofB ? 0x0103 : 0x0101;
+        program.setName(ofB ? "V" : "W");
         QByteArray entry;
         if (full)
             WritePrgTlvFull(program, entry);
         else
             WritePrgTlv(program, entry);
+        return entry;
+    };
+    // A whole program table of one program, as a unit answers `request`: the bytes of its
+    // `headerLength`-byte header after the echo zero (no fragment flag) but the count last, one; then
+    // the unit's entry (`full`: routed to both outputs, else routed, 1). A table not read whole is not taken, so the pattern alone would
+    // list no program to select, cancel or edit.
+    const auto oneProgramList = [&programEntry](const QByteArray &request, int headerLength, bool full) {
+        const quint8 routing = full ? 3 : 1;
+        const QByteArray ofA = programEntry(full, routing, false), ofB = programEntry(full, routing, true);
         const int after = headerLength - int(request.size());
-        return test::WalkReply{request, int(after + entry.size()), {{0, QByteArray(after - 1, '\0') + '\x01' + entry}}};
+        test::WalkReply reply{request, int(after + ofA.size()), {{0, QByteArray(after - 1, '\0') + '\x01'}}};
+        reply.choices = {{after, ofA, ofB}};
+        return reply;
     };
     // The two-output IP multiplexers (0x79, 0x60) answer an item read with its value after four bytes:
     // the IP outputs an address as text and a port in range, the PID remapping a flag (0 or 1); their
@@ -525,6 +537,7 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
             test::WalkReply reply = oneProgramList(request, 8, true);
             QByteArray &bytes = reply.values.front().second;
             bytes.insert(8 - int(request.size()), QByteArray("\x01\x01\x01", 3));
+            reply.choices.front().offset += 3; // the entry follows them
             reply.length += 3;
             return reply;
         };
@@ -544,24 +557,15 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     // The transcoder's (0xA0) program tables of each channel, input (47 a0 23 c) and output (47 a0 24 c),
     // as a run of table datagrams of one: the flag (byte 6: 1) and the program count (byte 7: one) of
     // the table header, the datagram count (byte 10: one), then one program entry from byte 11.
-    const auto da0Lists = [] {
-        TPrgInfo program;
-        program.routing = 1;
-        program.pmtPid = 0x0100;
-        program.programNumber = 1;
-        program.pcrPid = 0x0101;
-        program.esCount = 1;
-        program.esTypes[0] = 2;
-        program.esPids[0] = 0x0101;
-        program.setName("W");
-        QByteArray entry;
-        WritePrgTlvFull(program, entry);
+    const auto da0Lists = [&programEntry] {
+        const QByteArray ofA = programEntry(true, 1, false), ofB = programEntry(true, 1, true);
         const QByteArray head("\x00\x00\x01\x01\x00\x00\x01", 7);
         std::vector<test::WalkReply> rows;
         for (char channel = 1; channel <= 4; ++channel)
-            for (char command : {'\x23', '\x24'})
-                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + entry.size()),
-                                {{0, head + entry}}});
+            for (char command : {'\x23', '\x24'}) {
+                rows.push_back({QByteArray("\x47\xa0", 2) + command + channel, int(head.size() + ofA.size()), {{0, head}}});
+                rows.back().choices = {{int(head.size()), ofA, ofB}};
+            }
         return rows;
     };
     // The IP decoder's twelve channel records (5 bytes each) with audio mode Left, so that each
@@ -591,6 +595,60 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
     const auto d89OffsetCountry = [](char output) {
         return test::WalkReply{QByteArray("\x47\x89\x2c", 3) + output + '\x00', 1 + 484, {{0, QByteArray(1, '\x01')}}};
     };
+    // Its program lists, input (47 89 04 <channel> <index>) and output (47 89 05 <layer> <channel>
+    // <output> <index>): after the count (the pattern's first byte: three programs of A, two of B) a
+    // whole program block, alike in shape for A and B (the same item and name lengths) and unlike in
+    // every value (program number, PIDs, stream type, service type, names), so that a record kept
+    // of one unit shows in what an edit of the other's program sends.
+    const auto d89Lists = [] {
+        const auto block = [](bool ofB) {
+            panels::TD89PrgRecord program;
+            program.programNumber = ofB ? 0x0302 : 0x0201;
+            program.pmtPid = ofB ? 0x0116 : 0x0113;
+            program.pcrPid = ofB ? 0x0117 : 0x0114;
+            program.streams = {{std::uint8_t(ofB ? 0x1b : 0x02), std::uint16_t(ofB ? 0x0118 : 0x0115)}};
+            program.serviceType = ofB ? 0x02 : 0x01;
+            program.serviceName = ofB ? "PB" : "PA";
+            program.providerName = ofB ? "VB" : "VA";
+            return *panels::WriteD89PrgTlv(program);
+        };
+        const QByteArray ofA = block(false), ofB = block(true);
+        const auto list = [&](const QByteArray &request) {
+            test::WalkReply reply{request, int(1 + ofA.size())};
+            reply.choices = {{1, ofA, ofB}};
+            return reply;
+        };
+        std::vector<test::WalkReply> rows;
+        for (char index = 0; index < 3; ++index)
+            for (char channel = 0; channel < 12; ++channel) {
+                rows.push_back(list(QByteArray("\x47\x89\x04", 3) + channel + index));
+                for (char layer = 0; layer < 3; ++layer)
+                    for (char output = 0; output < 2; ++output)
+                        rows.push_back(list(QByteArray("\x47\x89\x05", 3) + layer + channel + output + index));
+            }
+        return rows;
+    };
+    // A write whose head is `head`, echoed whole (WalkReply::echoesWrites).
+    const auto echoedWrite = [](const QByteArray &head) {
+        test::WalkReply write{head, 0};
+        write.echoesWrites = true;
+        return write;
+    };
+    // The writes of 0x89 that go in turn, each only once the one before was echoed, with no more room
+    // for the reply than the echo: its Set's blocks (each output's parameters, TS ids, SI and PMT
+    // layers, the common parameters) and the TOT time before the local time offsets.
+    const auto d89Writes = [&echoedWrite] {
+        std::vector<test::WalkReply> writes{echoedWrite(panels::D89SetHeader(panels::D89Block::Common, 0)),
+                                            echoedWrite(QByteArray("\x47\x89\x27", 3))};
+        for (const panels::D89Block block : {panels::D89Block::OutParams, panels::D89Block::TsIds,
+                                             panels::D89Block::SiLayers, panels::D89Block::PmtLayers})
+            for (int output = 0; output < 2; ++output)
+                writes.push_back(echoedWrite(panels::D89SetHeader(block, output)));
+        return writes;
+    };
+    // The IP gateways' address rows (47 <type> 02 <row>), written one by one, each only once the one
+    // before was echoed, with no more room for the reply than the echo.
+    const auto ipgwRows = [&echoedWrite](char type) { return echoedWrite(QByteArray("\x47", 1) + type + '\x02'); };
     // The encoder multiplexers' program on/off table (47 <type> 01 02 00): its length (640, two bytes
     // after the echo's two more) and the table.
     const auto encMuxOnOff = [](char type) {
@@ -841,12 +899,13 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
           {QByteArray("\x47\x5b\x1c\x00\x01", 5), 1276, {{20, udp}, {284 + 20, tcp}, {2 * 284 + 20, udp}, {3 * 284 + 20, tcp}}}}},
         {"TfmD99", with({encMuxOnOff('\x9a')}, encMuxLists('\x9a'))},
         {"TfmD9B", with({encMuxOnOff('\x9b')}, encMuxLists('\x9b'))},
-        {"TfmD89",
-         {
-             {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
-             d89OffsetCountry(0),
-             d89OffsetCountry(1),
-         }},
+        {"TfmD89", with(
+                       {
+                           {QByteArray("\x47\x89\x26", 3), 8, {{0, QByteArray("\x1e\x0f\x0a\x0c\x00\x06\x19\x00", 8)}}},
+                           d89OffsetCountry(0),
+                           d89OffsetCountry(1),
+                       },
+                       with(d89Lists(), d89Writes()))},
         // (and its program on/off table: four bytes, then a byte per program of its five channels; the
         // four channels' aspect ratios, 47 57 71: 0 is 4:3, shown before a read, 1 is 16:9; the PID
         // remapping switch, 47 57 73: not 0 is on, off before a read)
@@ -869,9 +928,11 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
                         d78Lists())},
         {"TfmD93", with(d93Lists(), {d93Tuners()})},
         // (and its program list, 47 92 13: two 38-byte programs in numbered fragments, whose card
-        // choices a Set writes with the parameters)
+        // choices a Set writes with the parameters; its Set's two blocks, the parameters 47 92 12 and
+        // the transcoder settings 47 92 19, each echoed: the second goes once the first was)
         {"TfmD92",
          {searchOver('\x92'), {QByteArray("\x47\x92\x13", 3), 2 * 38, {}, 1000, 0x01, 1},
+          echoedWrite(QByteArray("\x47\x92\x12", 3)), echoedWrite(QByteArray("\x47\x92\x19", 3)),
           // the card choices of its first programs (parameter byte 56): card B for A's, card A for B's
           [] {
               test::WalkReply params{QByteArray("\x47\x92\x11", 3), 96};
@@ -881,11 +942,15 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         {"TfmDA0", with({searchOver('\xa0')}, da0Lists())},
         {"TfmD79", ipMuxItems('\x79')},
         {"TfmMul12In2Out", ipMuxItems('\x60')},
-        {"TfmIpDecoder", with({d59Settings()}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        {"TfmIpDecoder", with({d59Settings(), ipgwRows('\x59')}, ipGatewayLists('\x59', 12, QByteArray("\x09", 1)))},
+        {"TfmD67", {ipgwRows('\x67')}},
+        {"TfmD72", {ipgwRows('\x72')}},
         // (and where the first program of each output comes from, 47 69 15 <output> 01: input 1, its
         // program 1, so that Cancel clears a flag the unit has)
+        // (its pass-through tables, 47 69 09 <channel>, go channel by channel as the address rows do)
         {"TfmD69",
-         with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+         with(with(ipGatewayLists('\x69', 13, QByteArray("\x06\x00", 2)),
+                   {ipgwRows('\x69'), echoedWrite(QByteArray("\x47\x69\x09", 3))}),
               [] {
                   std::vector<test::WalkReply> finds;
                   for (char output = 1; output <= 13; ++output)
@@ -1195,16 +1260,20 @@ const std::vector<std::pair<QString, QString>> &PressedBefore(const std::string 
 // and a fresh copy of it, each bound to B in turn. Each presses its reads and writers as the walk does,
 // with the rows picked (a channel to refresh, a program to select, cancel or modify), and the files its
 // writers saved count with its configuration file.
-test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser)
+// `records`, when given, gets the writers' presses.
+test::WalkCopy CopyOf(ShellSheet &copy, test::ControlPresser &presser, std::vector<test::PressRecord> *records = nullptr)
 {
     return {[&copy](const WalkDevice &device) { copy.bind(device); }, [&copy] { copy.pressReads(); },
-            [&copy, &presser] {
+            [&copy, &presser, records] {
                 std::vector<QByteArray> saved;
                 // Each copy composes the same NIT for B, numbered alike.
                 test::ComposedNits composed({copy.panel});
                 NitVersionCounter::resetForTest();
                 composed.Compose(presser);
-                for (const test::PressRecord &record : presser.PressDeclared({copy.panel}))
+                const std::vector<test::PressRecord> pressed = presser.PressDeclared({copy.panel});
+                if (records)
+                    *records = pressed;
+                for (const test::PressRecord &record : pressed)
                     for (const auto &[name, bytes] : record.saved)
                         saved.push_back(bytes);
                 EXPECT_TRUE(presser.Unsettled().isEmpty()) << "a write did not settle: " << presser.Unsettled().toStdString();
@@ -1246,9 +1315,10 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
          {{d57Channel2.arg(QLatin1String("12")), "channel 2's pass-through table when channel 1's was not read"},
           {d57Channel2.arg(QLatin1String("65")), "the same table's second datagram"}}},
         {"TfmD89",
-         {{QStringLiteral("47 89 06 00 00 01 00 23 00 00 00 81 00 0c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 83 00 "
-                          "05 00 00 00 48 03 00 00 00 84 00 00 00 00 00"),
-           "Modify Program on the row current when the first channel's list is not read"},
+         {{QStringLiteral("47 89 06 00 00 01 00 35 00 00 00 81 00 0c 00 00 00 02 03 16 01 17 01 00 00 00 00 00 00 83 00 "
+                          "09 00 00 00 48 07 02 02 56 42 02 50 42 84 00 0e 00 00 00 0a 00 00 00 70 00 04 00 00 00 1b 00 "
+                          "18 01"),
+           "Modify Program on the row current (B's record, as read) when the first channel's list is not read"},
           {QStringLiteral("47 89 08 00 00 01 00"), "the output rebuilt after that Modify Program"}}},
     };
     static const std::map<QString, std::string> none;
@@ -1313,6 +1383,7 @@ struct FreshCopy {
     ShellSheet sheet;
     WalkDevice away{test::kWalkPatternB}; // silent: where a copy goes between its turns
     std::vector<QByteArray> beforeA;
+    std::vector<test::PressRecord> writersBeforeA; // the writers' presses of that run
 
     FreshCopy(TPanelFactory factory, test::ControlPresser &presser, WalkDevice &b)
         : sheet(factory)
@@ -1322,14 +1393,72 @@ struct FreshCopy {
         // The first copy shows every tab in its passes; the fresh one shows them too (to the silent
         // unit), so both hold the same controls, tabs built when first shown included.
         presser.ShowEveryTab({sheet.panel});
-        // As the differential pass presses: the first rows down picked, each dialog asked afresh.
+        beforeA = ReadWholeAndWrite(presser, b, &writersBeforeA);
+    }
+
+    // Binds `unit` (answering everything), reads it whole, writes to it and saves as the differential
+    // pass presses (the first rows down picked, each dialog asked afresh), then goes back to `away`:
+    // every datagram the unit received, and the writers' presses in `records`.
+    std::vector<QByteArray> ReadWholeAndWrite(test::ControlPresser &presser, WalkDevice &unit,
+                                              std::vector<test::PressRecord> *records)
+    {
         presser.SetPicksDownFirstRows(true);
         presser.SetDialogsAskedAfresh(true);
-        beforeA = test::BeforeAnyReadOfA(CopyOf(sheet, presser), b, away);
+        std::vector<QByteArray> sent = test::BeforeAnyReadOfA(CopyOf(sheet, presser, records), unit, away);
         presser.SetDialogsAskedAfresh(false);
         presser.SetPicksDownFirstRows(false);
+        return sent;
     }
 };
+
+// What the process kept of the first unit it read. The walk's process reads B first (FreshCopy); a
+// process of its own that never reads B (the same test run again with kAloneVariable naming a file)
+// reads A first, twice, as the fresh copy reads B, and writes each run's datagrams to A into that file.
+constexpr const char *kAloneVariable = "ORVIK_WALK_A_ALONE";
+
+void WriteAloneRuns(const QString &path, const std::vector<test::WriterDatagrams> &runs)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    for (const test::WriterDatagrams &run : runs) {
+        for (const auto &[writer, datagram] : run)
+            file.write(writer.toUtf8().toHex() + ' ' + datagram.toHex() + '\n');
+        file.write("--\n");
+    }
+}
+
+std::vector<test::WriterDatagrams> ReadAloneRuns(const QString &path)
+{
+    std::vector<test::WriterDatagrams> runs(1);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line == "--")
+            runs.emplace_back();
+        else if (const qsizetype space = line.indexOf(' '); space > 0)
+            runs.back().emplace_back(QString::fromUtf8(QByteArray::fromHex(line.left(space))),
+                                     QByteArray::fromHex(line.mid(space + 1)));
+    }
+    runs.pop_back(); // after the last "--"
+    return runs;
+}
+
+// Starts this test in a process of its own that reads A alone (kAloneVariable).
+std::unique_ptr<QProcess> StartAloneRuns(const QString &path)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kAloneVariable), path);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
+                                                                QString::fromUtf8(test->name()))});
+    return process;
+}
 
 test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fresh, test::ControlPresser &presser,
                                                 WalkDevice &a, WalkDevice &b, const std::vector<TReadRequest> &reads,
@@ -1760,6 +1889,19 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         a.LearnReply(reply);
         b.LearnReply(reply);
     }
+    // The process of its own that never reads B: a fresh copy reads A whole and writes to it, twice.
+    if (const QString alone = qEnvironmentVariable(kAloneVariable); !alone.isEmpty()) {
+        std::vector<test::PressRecord> first, again;
+        FreshCopy ofA(GetParam().factory, presser, a);
+        ofA.ReadWholeAndWrite(presser, a, &again);
+        WriteAloneRuns(alone, {test::DatagramsTo(ofA.writersBeforeA, kA), test::DatagramsTo(again, kA)});
+        return;
+    }
+    QTemporaryDir aloneDir;
+    const QString alonePath = aloneDir.filePath(QStringLiteral("a-alone.txt"));
+    std::unique_ptr<QProcess> aloneRuns;
+    if (OverTheSerialLine().count(panelClass) == 0)
+        aloneRuns = StartAloneRuns(alonePath);
     // Before any copy reads A, a copy of its own reads B whole and writes to it: what a static or a
     // file-scope cache keeps of A shows against it later (the own-read oracle below).
     FreshCopy fresh(GetParam().factory, presser, b);
@@ -1928,6 +2070,30 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
+
+    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
+    // (a static filled once), however narrow, goes to A as B's. The fresh copy reads A whole and writes
+    // as it wrote B; each datagram is compared with what it sent A in a process that never read B.
+    if (aloneRuns) {
+        QElapsedTimer firstClock;
+        firstClock.start();
+        std::vector<test::PressRecord> onAAfterB;
+        fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
+        if (aloneRuns->state() != QProcess::NotRunning)
+            aloneRuns->waitForFinished(-1);
+        ASSERT_EQ(aloneRuns->error(), QProcess::UnknownError) << aloneRuns->errorString().toStdString();
+        EXPECT_EQ(aloneRuns->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(aloneRuns->exitCode(), 0) << "the run that reads A alone failed";
+        const std::vector<test::WriterDatagrams> alone = ReadAloneRuns(alonePath);
+        ASSERT_EQ(alone.size(), 2u) << "the run that reads A alone wrote no runs";
+        int judged = 0;
+        const std::string ofB = test::KeptOfTheFirstUnit(test::DatagramsTo(onAAfterB, kA), alone[0], alone[1],
+                                                         test::DatagramsTo(fresh.writersBeforeA, kB), &judged);
+        EXPECT_TRUE(ofB.empty()) << "A read whole after a copy read B first, against A read in a process that never read B:\n"
+                                 << ofB;
+        std::printf("B first: %d writes to A compared with A read alone, %lld ms\n", judged,
+                    static_cast<long long>(firstClock.elapsed()));
+    }
 
     std::printf("walk %-28s %2d writers, %3d writes to A of A's bytes, %3zu datagrams to silent B, %5lld ms\n",
                 panelClass.c_str(), writers, positive, silentDatagrams, static_cast<long long>(clock.elapsed()));
@@ -2333,7 +2499,8 @@ TEST(PanelWalkSelfTest, TheDifferentialOracleFindsAOneByteValueOfA)
 // read from the bound unit. Faulty, a mode whose read failed goes as the start value 0 (`Default`) or
 // as the mode last read by any copy, kept at file scope (`Static`): both copies of the differential
 // pass send the same, so only the own-read oracle sees it.
-enum class ModeFault { None, Default, Static };
+// With `FirstUnit`, the mode is the one the first read of the process gave, whatever unit is read later.
+enum class ModeFault { None, Default, Static, FirstUnit };
 QByteArray &ModeKeptAtFileScope()
 {
     static QByteArray mode;
@@ -2352,7 +2519,9 @@ public:
         connect(get, &QPushButton::clicked, this, [this] {
             m_block = Exchange(m_ip, m_port, KeptModePanel::kBlockRead, 200).left(8);
             m_mode = Exchange(m_ip, m_port, KeptModePanel::kModeRead, 200).left(1);
-            if (!m_mode.isEmpty())
+            if (m_fault == ModeFault::FirstUnit && !ModeKeptAtFileScope().isEmpty())
+                m_mode = ModeKeptAtFileScope();
+            else if (!m_mode.isEmpty())
                 ModeKeptAtFileScope() = m_mode;
             else if (m_fault == ModeFault::Default)
                 m_mode = QByteArray(1, '\0');
@@ -2422,6 +2591,49 @@ TEST(PanelWalkSelfTest, TheOwnReadOracleFindsADefaultOrAStaticSentAfterAFailedRe
     const test::TrialFindings sound = FindingsOfTheModePanel(ModeFault::None);
     EXPECT_EQ(sound.differential, "");
     EXPECT_EQ(sound.ownRead, "");
+}
+
+// A mode kept of the first unit the process read goes to A as B's when B was read first: one byte,
+// too narrow for the pattern, and the same in every copy. Against A read in a process that never read
+// B (the static cleared), the faulty panel's Store is found with B's byte, and the sound one is not.
+TEST(PanelWalkSelfTest, AValueKeptOfTheFirstUnitReadGoesToAAsBsAndIsFound)
+{
+    for (const ModeFault fault : {ModeFault::FirstUnit, ModeFault::None}) {
+        SCOPED_TRACE(fault == ModeFault::None ? "sound" : "faulty");
+        WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB);
+        for (WalkDevice *device : {&a, &b}) {
+            device->LearnReply(KeptModePanel::kBlockRead, 8);
+            device->LearnReply(KeptModePanel::kModeRead, 1);
+        }
+        ModeAfterAFailedReadPanel panel(fault);
+        const auto readWholeAndWrite = [&panel](WalkDevice &unit) {
+            unit.device().clearRequests();
+            unit.AnswerEverything();
+            panel.bind(unit);
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Reads)));
+            EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(&panel, DeviceButtonRole::Writes)));
+            test::WriterDatagrams sent;
+            for (const QByteArray &datagram : unit.device().requests())
+                sent.emplace_back(QStringLiteral("Store"), datagram);
+            return sent;
+        };
+        ModeKeptAtFileScope().clear(); // a process that never reads B
+        const test::WriterDatagrams alone = readWholeAndWrite(a);
+        const test::WriterDatagrams aloneAgain = readWholeAndWrite(a);
+        ModeKeptAtFileScope().clear(); // a process that reads B first
+        const test::WriterDatagrams ofB = readWholeAndWrite(b);
+        const test::WriterDatagrams after = readWholeAndWrite(a);
+        int judged = 0;
+        const std::string found = test::KeptOfTheFirstUnit(after, alone, aloneAgain, ofB, &judged);
+        EXPECT_GE(judged, 1);
+        if (fault == ModeFault::None) {
+            EXPECT_EQ(found, "");
+            continue;
+        }
+        const std::string sent =
+            QByteArray(QByteArray("\x47\x01\x04", 3) + test::kWalkPatternA.Pad(8) + '\x02').toHex(' ').toStdString();
+        EXPECT_EQ(found, "Store sent A " + sent + ": byte 11: 02 (B's) for 03\n");
+    }
 }
 
 // Each kind of datagram a writer sent A after A's whole read must reach B after B's: a writer of two
@@ -2547,6 +2759,39 @@ TEST(PanelWalkSelfTest, AFragmentedReplyComesWholeToTheFragmentReader)
     expected.replace(3 + 1200, 2, QByteArray("\x00\x01", 2));
     const std::span<const std::uint8_t> block = packets.Block();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())).toHex(), expected.toHex());
+}
+
+// A write of two blocks, the second sent only once the first was echoed, each reading no more than its
+// datagram and ten bytes: to a walk unit that pads every answer, the first reply is too long and the
+// second block never goes; once the unit echoes the writes of those heads, both go, while a read keeps
+// its pad.
+TEST(PanelWalkSelfTest, AWriteOfTwoBlocksGoesWholeToAUnitThatEchoesItsWrites)
+{
+    const QByteArray params("\x47\x01\x12", 3), settings("\x47\x01\x19", 3), read("\x47\x01\x11", 3);
+    const auto writeBoth = [&](WalkDevice &unit) {
+        unit.device().clearRequests();
+        const auto bytes = [](const QByteArray &array) {
+            return std::span(reinterpret_cast<const std::uint8_t *>(array.constData()), std::size_t(array.size()));
+        };
+        const QByteArray block = test::kWalkPatternA.Pad(32);
+        if (SendHeaderAndDataEcho(unit.ip(), unit.port(), bytes(params), bytes(block)))
+            SendHeaderAndDataEcho(unit.ip(), unit.port(), bytes(settings), bytes(block));
+        int sent = 0;
+        for (const QByteArray &request : unit.device().requests())
+            sent += request.startsWith(params) || request.startsWith(settings) ? 1 : 0;
+        return sent;
+    };
+    WalkDevice padded(test::kWalkPatternA);
+    EXPECT_EQ(writeBoth(padded), 1);
+    WalkDevice echoing(test::kWalkPatternA);
+    for (const QByteArray &head : {params, settings}) {
+        test::WalkReply write{head, 0};
+        write.echoesWrites = true;
+        echoing.LearnReply(write);
+    }
+    EXPECT_EQ(writeBoth(echoing), 2);
+    EXPECT_EQ(echoing.AnsweredBytes(params + QByteArray("\x05\x06", 2)), QByteArray());
+    EXPECT_EQ(echoing.AnsweredBytes(read), test::kWalkPatternA.Pad(256));
 }
 
 // A small panel whose Set writes back an 8-byte block read by 47 01 03 00 as 47 01 04 00 + block, its

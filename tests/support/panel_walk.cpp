@@ -242,7 +242,19 @@ struct WalkDevice::State {
     std::function<bool(const QByteArray &)> answers;
     std::function<bool(const QByteArray &)> asItsKind; // empty: every request
     std::map<QByteArray, WalkReply> replies; // read request -> how it is answered
+    std::vector<QByteArray> echoedWrites;     // heads of the writes echoed alone (WalkReply::echoesWrites)
     int padLength = 256;
+
+    // How `request` is answered now (the mutex held).
+    WalkReply replyTo(const QByteArray &request) const
+    {
+        if (const auto known = replies.find(request); known != replies.end())
+            return known->second;
+        for (const QByteArray &head : echoedWrites)
+            if (request.startsWith(head))
+                return WalkReply{request, 0};
+        return WalkReply{request, padLength};
+    }
 };
 
 WalkDevice::WalkDevice(const WalkPattern &pattern)
@@ -254,8 +266,7 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
         if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
             || (state->asItsKind && !state->asItsKind(request)) || neverAnswered(request))
             return std::vector<FakeDatagram>{};
-        const auto known = state->replies.find(request);
-        const WalkReply reply = known != state->replies.end() ? known->second : WalkReply{request, state->padLength};
+        const WalkReply reply = state->replyTo(request);
         std::vector<FakeDatagram> datagrams;
         for (const QByteArray &datagram : reply.Datagrams(pad))
             datagrams.emplace_back(datagram);
@@ -292,6 +303,12 @@ void WalkDevice::LearnReply(const QByteArray &request, int padLength)
 void WalkDevice::LearnReply(const WalkReply &reply)
 {
     std::lock_guard lock(m_state->mutex);
+    if (reply.echoesWrites) {
+        if (std::find(m_state->echoedWrites.begin(), m_state->echoedWrites.end(), reply.request)
+            == m_state->echoedWrites.end())
+            m_state->echoedWrites.push_back(reply.request);
+        return;
+    }
     WalkReply &learnt = m_state->replies[reply.request];
     // A reply learnt again (its size, its values, choices of its own) keeps the other choices its
     // block declared.
@@ -348,8 +365,7 @@ QByteArray WalkDevice::AnsweredBytes(const QByteArray &request) const
     WalkReply reply;
     {
         std::lock_guard lock(m_state->mutex);
-        const auto known = m_state->replies.find(request);
-        reply = known != m_state->replies.end() ? known->second : WalkReply{request, m_state->padLength};
+        reply = m_state->replyTo(request);
     }
     QByteArray bytes;
     for (const QByteArray &datagram : reply.Datagrams(m_pattern)) {
@@ -1850,6 +1866,59 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
     }
     if (judged)
         *judged += compared;
+    return found;
+}
+
+WriterDatagrams DatagramsTo(const std::vector<PressRecord> &records, int device)
+{
+    WriterDatagrams sent;
+    for (const PressRecord &record : records)
+        for (const auto &[to, datagram] : record.sent)
+            if (to == device)
+                sent.emplace_back(record.control, datagram);
+    return sent;
+}
+
+std::string KeptOfTheFirstUnit(const WriterDatagrams &after, const WriterDatagrams &alone,
+                               const WriterDatagrams &aloneAgain, const WriterDatagrams &ofB, int *judged)
+{
+    // (writer, 'G' type command, position among that writer's datagrams of that command) -> datagram.
+    using Key = std::tuple<QString, QByteArray, int>;
+    const auto placed = [](const WriterDatagrams &sent) {
+        std::map<Key, QByteArray> at;
+        std::map<std::pair<QString, QByteArray>, int> counts;
+        for (const auto &[writer, datagram] : sent) {
+            if (!datagram.startsWith('G') || datagram.size() <= 3)
+                continue;
+            const QByteArray head = datagram.left(3);
+            at[Key{writer, head, counts[{writer, head}]++}] = datagram;
+        }
+        return at;
+    };
+    const std::map<Key, QByteArray> own = placed(alone), ownAgain = placed(aloneAgain), ofFirst = placed(ofB);
+    std::string found;
+    int compared = 0;
+    for (const auto &[key, datagram] : placed(after)) {
+        const auto ref = own.find(key), again = ownAgain.find(key), first = ofFirst.find(key);
+        if (ref == own.end() || first == ofFirst.end())
+            continue;
+        if (again == ownAgain.end() || again->second != ref->second)
+            continue; // two whole reads disagree: a clock or a counter
+        ++compared;
+        QStringList bytes;
+        const QByteArray &mine = ref->second, &ofB = first->second;
+        for (qsizetype i = 3; i < std::min({datagram.size(), mine.size(), ofB.size()}); ++i)
+            if (datagram[i] != mine[i] && datagram[i] == ofB[i])
+                bytes << QStringLiteral("byte %1: %2 (B's) for %3")
+                             .arg(i)
+                             .arg(std::uint8_t(datagram[i]), 2, 16, QLatin1Char('0'))
+                             .arg(std::uint8_t(mine[i]), 2, 16, QLatin1Char('0'));
+        if (!bytes.isEmpty())
+            found += std::get<0>(key).toStdString() + " sent A " + hexLine(datagram).toStdString() + ": "
+                     + bytes.join(QStringLiteral(", ")).toStdString() + "\n";
+    }
+    if (judged)
+        *judged = compared;
     return found;
 }
 

@@ -103,6 +103,11 @@ struct WalkReply {
     bool echo = true;
     // The choices answered (put over the pattern before `values`), A's or B's by the pattern.
     std::vector<WalkChoice> choices = {};
+    // True: `request` is the head of a write ('G', type, command), and every request that begins with
+    // it and was not learnt whole is answered with itself alone, as a unit echoes a write (the round's
+    // pad after it would make the reply longer than the writer reads, and a write of several datagrams
+    // would stop at its first).
+    bool echoesWrites = false;
 
     // The datagrams of the reply, the pattern's bytes after the echo.
     std::vector<QByteArray> Datagrams(const WalkPattern &pattern) const;
@@ -625,5 +630,25 @@ bool IsStatusQuery(const QByteArray &request);
 std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vector<PressRecord> &baseline, int device,
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
                           const std::vector<TReadRequest> &reads, const char *when, int *judged = nullptr);
+
+// --- What the process kept of the first unit it read ----------------------------------------------
+//
+// A value kept once for the whole process (a static filled by the first read) goes to every later unit
+// as the first one's. Each writer's datagrams to a unit, in the order sent: (writer, datagram).
+using WriterDatagrams = std::vector<std::pair<QString, QByteArray>>;
+
+// The datagrams of `records` to watched device `device`, each with the control that sent it.
+WriterDatagrams DatagramsTo(const std::vector<PressRecord> &records, int device);
+
+// `after`: A read whole and written in a process that read B first. `alone` and `aloneAgain`: A read
+// whole and written the same way, twice, in a process that never read B. `ofB`: B read whole and
+// written the same way, before any read of A. Each datagram of `after` is compared with the datagram
+// of `alone` the same writer sent at the same place (same 'G', type and command, the same position
+// among that writer's datagrams of that command); a byte that differs and is B's byte at that place
+// (`ofB`) is B's, one line each: "<writer> sent A <datagram>: byte i: xx (B's) for yy". A datagram
+// `alone` and `aloneAgain` disagree on (a clock, a counter) tells nothing and is left out. `judged`
+// counts the datagrams compared.
+std::string KeptOfTheFirstUnit(const WriterDatagrams &after, const WriterDatagrams &alone,
+                               const WriterDatagrams &aloneAgain, const WriterDatagrams &ofB, int *judged = nullptr);
 
 } // namespace orvik::test
