@@ -12,9 +12,11 @@
 #include "toolbox/transport/device_job_state.h"
 #include "panel_fixture.h"
 #include "panels/base/address_entry_seam.h"
+#include "panels/core/d88_programs.h"
 #include "panels/core/d89_blocks.h"
 #include "panels/core/d89_programs.h"
 #include "panels/core/qam_large_output_blocks.h"
+#include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_registry.h"
 #include "support/panel_walk.h"
 #include "support/walk_nit_frames.h"
@@ -203,6 +205,11 @@ struct ShellSheet {
             node->setText(0, record.nameText());
             point->addChild(node);
         }
+        // The four-input QAM modulator sends its PID filter to a fixed port of the unit (a unit's usual
+        // port), where walk units, all on one loopback address, cannot each listen: it goes to the port
+        // the selected unit listens on, so that the walk sees it.
+        if (auto *d88 = dynamic_cast<TfmD88 *>(panel))
+            d88->pidFilterPort = device.port();
         window.ForgetLastSelection();
         window.TreeView1->setCurrentItem(node);
         window.TreeView1Click();
@@ -878,8 +885,17 @@ const std::vector<test::WalkReply> &UnitReplies(const std::string &panelClass)
         sfn.choices = {{0, QByteArray(1, '\x05'), QByteArray(1, '\x0a')}, {3, QByteArray(1, '\x01'), QByteArray(1, '\0')}};
         return sfn;
     };
+    // The four-input QAM modulator's PID filter of each channel (47 88 05 channel): the whole bitmap,
+    // the pattern's bytes.
+    const auto d88PidFilters = [] {
+        std::vector<test::WalkReply> rows;
+        for (char channel = 1; channel <= 4; ++channel)
+            rows.push_back({QByteArray("\x47\x88\x05", 3) + channel, panels::kD88PidBitmapSize});
+        return rows;
+    };
     static const std::map<std::string, std::vector<test::WalkReply>> replies{
         {"TfmD83", {d83Params()}},
+        {"TfmD88", d88PidFilters()},
         {"TfmHigh_definition_encoder", hdEncoderBytes('\x61')},
         {"TfmD77", hdEncoderBytes('\x77')},
         // The SPTS encoder's ASI output (47 73 04: "1" before a read), null-packet filter (47 73 06) and
@@ -1195,10 +1211,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
              {QStringLiteral("Button1 \"Bind Source CH\""), kSourceBindingReadOnline},
              {QStringLiteral("rbPassthrough \"Passthrough\""), kOutputModeReadOnline},
              {QStringLiteral("rbMultiplexing \"Multiplexing\""), kOutputModeReadOnline},
-         }},
-        {"TfmD88",
-         {
-             {QStringLiteral("btnWritePidFilterTable \"Setting\""), "each channel's PID filter Refresh and Setting go to the unit's fixed PID filter port (2007), not the bound port: the walk's units (one loopback address, ports of their own) do not listen there, so no list is read and each Setting refuses ('Not read: PID filter list'). Its own rebinding case: D88Panel.EachPidFilterSettingSendsNothingOfAListReadFromAnotherUnit"},
          }},
         {"TfmD90",
          {
