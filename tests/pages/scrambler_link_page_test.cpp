@@ -185,6 +185,9 @@ TEST_F(ScramblerLinkFixture, PollerEndsWhileItWaitsWhenStoppedOrHidden)
     page.hide();
     EXPECT_FALSE(page.ScramblerLinkPollRunning());
     EXPECT_TRUE(poller.isNull());
+    // The poller has ended, but a poll it sent just before may still wait in the unit's queue: the
+    // unit takes it in first, so only a poll sent after the hide would be counted below.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.answering(); }, 10000));
     device.clearRequests();
     QTest::qWait(1200);
     EXPECT_EQ(device.requestCount(), 0u);

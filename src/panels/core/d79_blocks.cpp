@@ -58,8 +58,7 @@ int d79SendAwait(const TIpMuxTarget &to, const QByteArray &datagram, int timeout
     return SendRequestEx(to.ip, to.port, d79Bytes(datagram), reply, timeoutMs);
 }
 
-std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArray &request, TPrgInfoList &list,
-                                         int timeoutMs)
+std::optional<QByteArray> d79FetchList(const TIpMuxTarget &to, const QByteArray &request, int timeoutMs)
 {
     TDeviceLink link(to.ip, to.port);
     link.SetTimeout(timeoutMs);
@@ -69,7 +68,20 @@ std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArra
     const TLinkList got = link.ReceiveFragmentedList(kIpMuxListHeader, ListHead(request), QStringLiteral("program list"));
     if (!got)
         return std::nullopt;
-    return TakeWholePrgTable(got.bytes, PrgTableForm::TlvV4, list);
+    return got.bytes;
+}
+
+std::optional<PrgTableFault> d79ReadList(const TIpMuxTarget &to, const QByteArray &request, TPrgInfoList &list,
+                                         int timeoutMs)
+{
+    return D79TakeList(d79FetchList(to, request, timeoutMs), list);
+}
+
+QByteArray d79OutputListRequest(const TIpMuxProfile &profile, int channel, int flag)
+{
+    QByteArray request;
+    request.append(char(0x47)).append(char(profile.type)).append(char(0x08)).append(char(channel)).append(char(flag));
+    return request;
 }
 
 void d79PutU16Le(QByteArray &out, quint16 v)
@@ -219,9 +231,20 @@ std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpM
 std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
                                                TPrgInfoList &list, int flag, int timeoutMs)
 {
-    QByteArray request;
-    request.append(char(0x47)).append(char(profile.type)).append(char(0x08)).append(char(channel)).append(char(flag));
-    return d79ReadList(to, request, list, timeoutMs);
+    return d79ReadList(to, d79OutputListRequest(profile, channel, flag), list, timeoutMs);
+}
+
+std::optional<QByteArray> D79FetchOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                             int flag, int timeoutMs)
+{
+    return d79FetchList(to, d79OutputListRequest(profile, channel, flag), timeoutMs);
+}
+
+std::optional<PrgTableFault> D79TakeList(const std::optional<QByteArray> &reply, TPrgInfoList &list)
+{
+    if (!reply)
+        return std::nullopt;
+    return TakeWholePrgTable(*reply, PrgTableForm::TlvV4, list);
 }
 
 std::optional<QByteArray> D79ReadRouteTable(const TIpMuxTarget &to, const TIpMuxProfile &profile, int timeoutMs)

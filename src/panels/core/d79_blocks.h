@@ -104,6 +104,11 @@ std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpM
                                               TPrgInfoList &list, int timeoutMs);
 std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
                                                TPrgInfoList &list, int flag, int timeoutMs);
+// The two halves of D79ReadOutputList: the joined reply of a whole list (nothing when no reply, or
+// not every fragment, came), safe on a job's worker; and its taking into `list`, as above.
+std::optional<QByteArray> D79FetchOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                             int flag, int timeoutMs);
+std::optional<PrgTableFault> D79TakeList(const std::optional<QByteArray> &reply, TPrgInfoList &list);
 
 // ---- Routing table -----------------------------------------------------------------------------------
 

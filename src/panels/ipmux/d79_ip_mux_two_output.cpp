@@ -13,6 +13,7 @@
 #include "toolbox/settings/shared_timeouts.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_channels.h"
 #include "toolbox/widgets/key_press_value16_limit.h"
@@ -257,9 +258,8 @@ void TfmIpMux2Out::SetActive(bool active)
         if (IsDeviceOnline())
             RefreshAll();
     } else {
-        RefreshOutputA();
-        RefreshOutputB();
-        btnGetClick();
+        // One request: a Cancel of an output's read ends it, and nothing more is read.
+        RunStepsAsOneRequest({[this] { RefreshOutputA(); }, [this] { RefreshOutputB(); }, [this] { btnGetClick(); }});
     }
 }
 
@@ -270,16 +270,18 @@ void TfmIpMux2Out::FactorySetting()
 
 void TfmIpMux2Out::RefreshAll()
 {
-    RefreshOutputA();
-    RefreshOutputB();
-    btnGetClick();
-    for (std::uint16_t item : {0x01, 0x03, 0x0B, 0x09, 0x02, 0x04, 0x0C})
-        itemGet(item);
-    if (m_features.originalNetworkId) {
-        itemGet(0x16);
-        eitGet();
-    }
-    btnGetTransparentTransmitTableClick();
+    // One request: a Cancel of an output's read ends it, and nothing more is read.
+    RunStepsAsOneRequest({[this] { RefreshOutputA(); }, [this] { RefreshOutputB(); },
+                          [this] {
+                              btnGetClick();
+                              for (std::uint16_t item : {0x01, 0x03, 0x0B, 0x09, 0x02, 0x04, 0x0C})
+                                  itemGet(item);
+                              if (m_features.originalNetworkId) {
+                                  itemGet(0x16);
+                                  eitGet();
+                              }
+                              btnGetTransparentTransmitTableClick();
+                          }});
 }
 
 void TfmIpMux2Out::timeOutChanged(const QString &text)
@@ -376,8 +378,27 @@ void TfmIpMux2Out::refreshOutput(QTreeWidget *tree)
     if (tree->topLevelItemCount() == 0)
         rebuildTrees();
     const int output = tree == tvOut1Program ? 1 : 2;
+    const int count = tree->topLevelItem(0)->childCount();
+    // Each channel waits for its list up to the mux time-out: a job with a step a channel, whose work
+    // holds only the address, the profile and the time-out. Every channel is read whatever the one
+    // before gave; the lists are taken on this thread once the job is Done (a Cancel keeps what the
+    // tree shows, and was told by the runner).
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        tree, QStringLiteral("Reading the output %1 programs").arg(output == 1 ? 'A' : 'B'), count,
+        [to = target(), profile = m_profile, timeoutMs = g_4outmux_timeout](int index) -> std::optional<QByteArray> {
+            const int channel = index + 1;
+            if (channel > kIpMuxChannels)
+                return std::nullopt;
+            return D79FetchOutputList(to, profile, channel, 0, timeoutMs);
+        });
+    if (!replies)
+        return;
     TPrgTablesNotTaken notTaken = outputTablesNotTaken((output == 1 ? btnRefreshCha : btnRefreshChb)->text());
-    RereadOutputTree(tree, output, [this, &notTaken](int n) { return readOutputList(n, 0, notTaken); });
+    RereadOutputTree(tree, output, [this, &notTaken, &replies](int n) -> const TPrgInfoList * {
+        if (n < 1 || std::size_t(n) > replies->size())
+            return nullptr;
+        return takeOutputList(n, (*replies)[std::size_t(n - 1)], notTaken);
+    });
     notTaken.tell();
 }
 
@@ -393,9 +414,16 @@ const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, TPrgTabl
     // read whole keeps them too, and counts as not read.
     if (channel < 1 || channel > kIpMuxChannels)
         return nullptr;
+    return takeOutputList(channel, D79FetchOutputList(target(), m_profile, channel, flag, g_4outmux_timeout), notTaken);
+}
+
+const TPrgInfoList *TfmIpMux2Out::takeOutputList(int channel, const std::optional<QByteArray> &reply,
+                                                 TPrgTablesNotTaken &notTaken)
+{
+    if (channel < 1 || channel > kIpMuxChannels)
+        return nullptr;
     TPrgInfoList &kept = m_lists->outputs[size_t(channel)];
-    const std::optional<PrgTableFault> fault =
-        D79ReadOutputList(target(), m_profile, channel, kept, flag, g_4outmux_timeout);
+    const std::optional<PrgTableFault> fault = D79TakeList(reply, kept);
     if (!fault)
         return nullptr;
     m_outputReads->Take(BoundUnit(), channel, *fault == PrgTableFault::None);

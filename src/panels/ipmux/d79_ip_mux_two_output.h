@@ -173,6 +173,8 @@ private:
     // noted in `notTaken` (told once by the press) and leaves the channel not read, so Modify Program
     // refuses it.
     const TPrgInfoList *readOutputList(int channel, int flag, TPrgTablesNotTaken &notTaken);
+    // The taking half of readOutputList, of a reply read on a job's worker.
+    const TPrgInfoList *takeOutputList(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken);
     TPrgTablesNotTaken outputTablesNotTaken(const QString &action) const;
     void selectInto(int route);
     bool setPrgRoute(QTreeWidgetItem *node, int route);

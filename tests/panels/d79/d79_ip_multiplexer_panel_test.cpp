@@ -5,6 +5,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -663,6 +664,31 @@ TEST_F(D79PanelTest, APassThroughGetIsAJobThatCancelEnds)
     EXPECT_EQ(boxes.count(), 0);
     ASSERT_EQ(reports.rows.size(), 1u);
     EXPECT_EQ(reports.rows[0].kind, ExchangeFailureKind::Cancelled);
+}
+
+// Reading every device reads the output lists channel after channel, each waiting for its answer: a
+// job whose Cancel ends the whole read at once. Nothing more is sent (no output B, no item), the
+// Cancel is told once, and the lists read before it are not taken.
+TEST_F(D79PanelTest, ReadingEverythingIsAJobWhoseCancelEndsItAndTakesNoList)
+{
+    panel->SetActive(true);
+    device.dev.reply(QByteArray::fromHex("4779080100"),
+                     IpMuxListBytes(0x79, 0x08, 1, {IpMuxProgram(0, 1, "One"), IpMuxProgram(1, 3, "Two")}));
+    device.dev.clearRequests();
+    std::size_t sentAtCancel = 0;
+    {
+        const HeldSilence held(device.dev, QByteArray::fromHex("4779080200"));
+        sentAtCancel = ExpectReadJobCancelled(device.dev, [this] { panel->RefreshAll(); }, {},
+                                              [&held] { return held.holding(); });
+    }
+    const std::vector<QByteArray> requests = device.dev.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(sentAtCancel, 2u);
+    EXPECT_TRUE(requests[0].startsWith(QByteArray::fromHex("4779080100")));
+    EXPECT_TRUE(requests[1].startsWith(QByteArray::fromHex("4779080200")));
+    EXPECT_EQ(panel->outputList(1).count, 0u) << "a cancelled read takes no list";
+    EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 1)->childCount(), 0);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // ---- Rebinding -------------------------------------------------------------------------------------
