@@ -35,13 +35,15 @@ QByteArray encMuxHead(int type, std::initializer_list<int> rest)
     return bytes;
 }
 
+std::optional<QByteArray> encMuxFetchList(const QString &ip, int port, const QByteArray &request, int timeoutMs)
+{
+    return encMuxPrgExchange(ip, port, request, 32768, timeoutMs);
+}
+
 std::optional<PrgTableFault> encMuxReadList(const QString &ip, int port, const QByteArray &request, int timeoutMs,
                                             TPrgInfoList &list)
 {
-    const auto reply = encMuxPrgExchange(ip, port, request, 32768, timeoutMs);
-    if (!reply)
-        return std::nullopt;
-    return TakeWholePrgTable(*reply, PrgTableForm::TlvV1, list);
+    return TakeEncMuxList(encMuxFetchList(ip, port, request, timeoutMs), list);
 }
 
 } // namespace
@@ -56,6 +58,19 @@ std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, i
                                                   TPrgInfoList &list, int timeoutMs)
 {
     return encMuxReadList(ip, port, encMuxHead(type, {0x08, channel, s}), timeoutMs, list);
+}
+
+std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
+                                                int timeoutMs)
+{
+    return encMuxFetchList(ip, port, encMuxHead(type, {0x08, channel, s}), timeoutMs);
+}
+
+std::optional<PrgTableFault> TakeEncMuxList(const std::optional<QByteArray> &reply, TPrgInfoList &list)
+{
+    if (!reply)
+        return std::nullopt;
+    return TakeWholePrgTable(*reply, PrgTableForm::TlvV1, list);
 }
 
 std::optional<EncMuxOnOffTable> ReadEncMuxOnOff(const QString &ip, int port, int type, int timeoutMs)

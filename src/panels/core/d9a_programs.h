@@ -30,6 +30,11 @@ std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, in
                                                  TPrgInfoList &list);
 std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
                                                   TPrgInfoList &list, int timeoutMs = kEncMuxOutputListTimeoutMs);
+// The two halves of ReadEncMuxOutputList: the echoed reply (nothing when none came), safe on a job's
+// worker as it holds only copies; and its taking into `list`, as above.
+std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
+                                                int timeoutMs = kEncMuxOutputListTimeoutMs);
+std::optional<PrgTableFault> TakeEncMuxList(const std::optional<QByteArray> &reply, TPrgInfoList &list);
 
 struct EncMuxOnOffTable {
     std::uint16_t length = 0; // as the device reported it, written back unchanged

@@ -4,11 +4,13 @@
 #include "toolbox/psi/prg_table_take.h"
 #include "toolbox/transport/block_layout.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -145,6 +147,8 @@ private:
     // Reads output channel `channel` (s: 1 after a routing change) and lists it; a table not read
     // whole is noted in `notTaken` and leaves the channel as it was, not read.
     void relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken);
+    // The taking half of relistOutput, of a reply read on a job's worker.
+    void takeOutput(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken);
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     TfrmPrgEditing *programDialog();
     void reportNoReply(const QString &what);

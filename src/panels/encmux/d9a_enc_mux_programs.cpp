@@ -13,6 +13,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/read_requests.h"
@@ -173,9 +174,15 @@ TPrgTablesNotTaken TfmEncMux::tablesNotTaken(const QString &what) const
 
 void TfmEncMux::relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken)
 {
+    takeOutput(channel, panels::FetchEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s),
+               notTaken);
+}
+
+void TfmEncMux::takeOutput(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken)
+{
     QTreeWidgetItem *node = ChNodeByNumber(tvOut1Program, channel);
     auto list = std::make_unique<TPrgInfoList>();
-    const auto fault = panels::ReadEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s, *list);
+    const auto fault = panels::TakeEncMuxList(reply, *list);
     if (!fault)
         return; // the store and the tree keep the last list read
     // A table not read whole leaves the store and the tree as they were, and the channel not read:
@@ -199,9 +206,21 @@ void TfmEncMux::relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken)
 
 void TfmEncMux::btnRefreshOutClick()
 {
+    // Each channel waits for its list up to the list time-out: a job with a step a channel, whose work
+    // holds only the address, the port and the type. Every channel is read whatever the one before
+    // gave; the lists are taken on this thread once the job is Done (a Cancel, told by the runner,
+    // keeps what the tree and the store hold).
+    const int count = int(m_shape.channelNodes.size());
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        this, QStringLiteral("Reading the output programs"), count,
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type](int index) {
+            return panels::FetchEncMuxOutputList(ip, port, type, index + 1, 0);
+        });
+    if (!replies)
+        return;
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
-    for (int c = 1; c <= int(m_shape.channelNodes.size()); ++c)
-        relistOutput(c, 0, notTaken);
+    for (int c = 1; c <= count && c <= int(replies->size()); ++c)
+        takeOutput(c, (*replies)[std::size_t(c - 1)], notTaken);
     notTaken.tell();
     if (QTreeWidgetItem *root = tvOut1Program->topLevelItem(0))
         root->setExpanded(true);

@@ -5,6 +5,8 @@
 #include "panels/core/d9a_status.h"
 #include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
 #include "toolbox/widgets/kept_state.h"
@@ -279,6 +281,31 @@ TEST_F(TfmD99ProgramsTest, AnOutputListNotReadWholeIsKeptToldAndRefusesModify)
         EXPECT_FALSE(modifySends()) << "a record of a channel not read whole is not sent";
         EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first"))) << boxes.lastText().toStdString();
     }
+}
+
+// Refresh Output reads the channels one after another, each waiting for its list: a job whose Cancel
+// ends the whole read. Nothing more is sent, the Cancel is told once, and the list read before it is
+// not taken.
+TEST_F(TfmD99ProgramsTest, RefreshOutputIsAJobWhoseCancelEndsItAndTakesNoList)
+{
+    device.reply(PanelBytes({0x47, 0x9A, 0x08, 0x01}), d99PrgList(0x08, 1, {d99PrgProgram(4, 1), d99PrgProgram(5, 1)}));
+    const TPrgInfoList before = EncMuxStore(0x9A).outputs[0];
+    const int rowsBefore = outCh(1)->childCount();
+    device.clearRequests();
+    std::size_t sentAtCancel = 0;
+    {
+        const test::HeldSilence held(device, PanelBytes({0x47, 0x9A, 0x08, 0x02}));
+        sentAtCancel = test::ExpectReadJobCancelled(device, [this] { panel->btnRefreshOut->click(); }, {},
+                                                    [&held] { return held.holding(); });
+    }
+    const std::vector<QByteArray> requests = device.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(sentAtCancel, 2u);
+    EXPECT_EQ(requests[0], PanelBytes({0x47, 0x9A, 0x08, 0x01, 0x00}));
+    EXPECT_EQ(requests[1], PanelBytes({0x47, 0x9A, 0x08, 0x02, 0x00}));
+    EXPECT_TRUE(EncMuxStore(0x9A).outputs[0] == before) << "a cancelled read takes no list";
+    EXPECT_EQ(outCh(1)->childCount(), rowsBefore);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST(TfmD9AProgramRequests, OutputRefreshAsksEveryChannelNode)
