@@ -54,12 +54,6 @@ std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, in
     return encMuxReadList(ip, port, encMuxHead(type, {0x03, channel}), timeoutMs, list);
 }
 
-std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
-                                                  TPrgInfoList &list, int timeoutMs)
-{
-    return encMuxReadList(ip, port, encMuxHead(type, {0x08, channel, s}), timeoutMs, list);
-}
-
 std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
                                                 int timeoutMs)
 {

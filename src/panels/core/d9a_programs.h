@@ -28,10 +28,8 @@ inline constexpr int kEncMuxOnOffWriteTimeoutMs = 9000;
 // when no echoed reply came, else the table's fault; `list` changes only with PrgTableFault::None.
 std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs,
                                                  TPrgInfoList &list);
-std::optional<PrgTableFault> ReadEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
-                                                  TPrgInfoList &list, int timeoutMs = kEncMuxOutputListTimeoutMs);
-// The two halves of ReadEncMuxOutputList: the echoed reply (nothing when none came), safe on a job's
-// worker as it holds only copies; and its taking into `list`, as above.
+// The output list in two halves: the echoed reply (nothing when none came), safe on a job's worker
+// as it holds only copies; and its taking into `list`, as above.
 std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
                                                 int timeoutMs = kEncMuxOutputListTimeoutMs);
 std::optional<PrgTableFault> TakeEncMuxList(const std::optional<QByteArray> &reply, TPrgInfoList &list);
