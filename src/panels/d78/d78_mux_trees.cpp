@@ -96,14 +96,6 @@ void D78MuxTrees::report(const QString &message) const
         m_report(message);
 }
 
-void D78MuxTrees::readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs)
-{
-    const int n = ChNodeNumber(channelNode);
-    if (n < 1 || n > kD78MuxChannels)
-        return;
-    takeInputChannel(channelNode, ReadD78ChannelPrograms(m_ip(), m_port(), command, n, timeoutMs));
-}
-
 void D78MuxTrees::takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply)
 {
     const int n = ChNodeNumber(channelNode);
@@ -135,12 +127,23 @@ int D78MuxTrees::outputRead(int channel, int output)
     return (output == 2 ? kD78MuxChannels : 0) + channel;
 }
 
-void D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
+bool D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
 {
-    QTreeWidgetItem *channel = ChNodeOf(m_input->currentItem());
-    if (!channel)
-        return;
-    readInputChannel(channel, parse ? kD78ParseChannel : kD78ReadChannel, timeoutMs);
+    const int n = ChNodeNumber(ChNodeOf(m_input->currentItem()));
+    if (n < 1 || n > kD78MuxChannels)
+        return true;
+    // The channel's programs wait up to the typed time-out: a job whose work holds only the address,
+    // the channel and the time-out; the reply is taken on this thread once the job is Done (a Cancel,
+    // told by the runner, keeps what the tree shows).
+    const TDeviceJobResult<QByteArray> reply = RunDeviceJob<QByteArray>(
+        m_input, QStringLiteral("Reading the input programs"),
+        [ip = m_ip(), port = m_port(), command = parse ? kD78ParseChannel : kD78ReadChannel, n,
+         timeoutMs](TDeviceJobState &) { return ReadD78ChannelPrograms(ip, port, command, n, timeoutMs); });
+    if (!reply)
+        return false;
+    if (QTreeWidgetItem *channel = ChNodeByNumber(m_input, n))
+        takeInputChannel(channel, *reply);
+    return true;
 }
 
 bool D78MuxTrees::RefreshAllInputs()

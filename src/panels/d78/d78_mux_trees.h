@@ -45,8 +45,10 @@ public:
     void Forget();
 
     // Reads the channel of the input tree's selected node (0x23 parses first, 0x28 reads the last
-    // result) and lists its programs with their routing. Nothing happens without a channel.
-    void RefreshInputChannel(bool parse, int timeoutMs);
+    // result) as a job and lists its programs with their routing. Nothing happens without a channel.
+    // False when the job was not Done (its ending told by the job runner; the tree keeps what it
+    // showed).
+    bool RefreshInputChannel(bool parse, int timeoutMs);
     // Reads every input channel (0x28) as a job; false when it was not Done (its ending told by the
     // job runner; the trees keep what they showed).
     bool RefreshAllInputs();
@@ -76,7 +78,6 @@ public:
 private:
     TPrgInfoList &mutableTable(int index);
     bool sendSelection(int command, int channel, int program, int output);
-    void readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs);
     // Lists a channel's reply (empty: none came) in its node; a table not read whole is told.
     void takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply);
     void report(const QString &message) const;

@@ -150,9 +150,19 @@ void TfmEncMux::btnRefreshInputClick()
     int seconds = 0;
     if (!GuardConversion([&] { seconds = StrToInt(edtTimeout->text()); }, this))
         return;
+    // The list waits up to the typed time-out: a job whose work holds only the address, the type and
+    // the time-out; the list is taken on this thread once the job is Done (a Cancel, told by the
+    // runner, keeps what the channel shows).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the input programs"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type, c, timeoutMs = seconds * 1000](TDeviceJobState &) {
+            return panels::FetchEncMuxInputList(ip, port, type, c, timeoutMs);
+        });
+    if (!reply)
+        return;
     // Without a reply, or with a table not read whole, the channel keeps what it shows.
     auto list = std::make_unique<TPrgInfoList>();
-    const auto fault = panels::ReadEncMuxInputList(GetDeviceIp(), GetDevicePort(), m_shape.type, c, seconds * 1000, *list);
+    const auto fault = panels::TakeEncMuxList(*reply, *list);
     if (fault != PrgTableFault::None) {
         if (fault) {
             TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
@@ -161,9 +171,13 @@ void TfmEncMux::btnRefreshInputClick()
         }
         return;
     }
+    node = ChNodeByNumber(tvInputProgram, c);
+    if (!node)
+        return;
     ClearNodeChildren(node);
     ListChannelProgramsAll(*list, node, c);
     node->setExpanded(true);
+    NoteDeviceRead();
 }
 
 TPrgTablesNotTaken TfmEncMux::tablesNotTaken(const QString &what) const

@@ -353,21 +353,35 @@ void TfmIpMux2Out::btnRefreshInputClick()
 {
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (IsChNode(node)) {
+        // The list waits up to the mux time-out: a job whose work holds only the address, the
+        // profile and the time-out. The list is taken on this thread once the job is Done; a Cancel
+        // (told by the runner) keeps what the channel shows, and nothing more happens.
+        const int channel = ChNodeNumber(node);
+        const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+            tvInputProgram, QStringLiteral("Reading the input programs"),
+            [to = target(), profile = m_profile, channel, timeoutMs = g_4outmux_timeout](TDeviceJobState &) {
+                return D79FetchInputList(to, profile, channel, timeoutMs);
+            });
+        if (!reply)
+            return;
         // A channel that does not answer keeps its list and the rows it showed.
         // A table not read whole keeps them too, and is told.
-        const int channel = ChNodeNumber(node);
         TPrgInfoList &list = m_lists->inputs[size_t(channel)];
-        const std::optional<PrgTableFault> fault =
-            D79ReadInputList(target(), m_profile, channel, list, g_4outmux_timeout);
+        const std::optional<PrgTableFault> fault = D79TakeList(*reply, list);
+        node = ChNodeByNumber(tvInputProgram, channel);
         if (fault == PrgTableFault::None) {
-            ClearNodeChildren(node);
-            fillInputNode(list, node);
+            NoteDeviceRead();
+            if (node) {
+                ClearNodeChildren(node);
+                fillInputNode(list, node);
+            }
         } else if (fault) {
             TellPrgTableNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, btnRefreshInput->text(),
                                   QStringLiteral("input programs of channel %1").arg(channel)},
                                  *fault);
         }
-        node->setExpanded(true);
+        if (node)
+            node->setExpanded(true);
     }
     if (m_features.reportRefreshInput && MainInterface())
         MainInterface()->AppendUnitReport(0, GetDeviceIp(), GetDevicePort(), m_profile.type, QStringLiteral("RefreshInput"));
@@ -427,6 +441,9 @@ const TPrgInfoList *TfmIpMux2Out::takeOutputList(int channel, const std::optiona
     if (!fault)
         return nullptr;
     m_outputReads->Take(BoundUnit(), channel, *fault == PrgTableFault::None);
+    // A list taken whole is a read of the unit: the panel's "not read" line ends.
+    if (*fault == PrgTableFault::None)
+        NoteDeviceRead();
     notTaken.add(channel, *fault);
     return *fault == PrgTableFault::None ? &kept : nullptr;
 }
