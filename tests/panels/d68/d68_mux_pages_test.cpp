@@ -11,7 +11,6 @@
 #include "toolbox/widgets/message_box.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
-#include "support/shown_state.h"
 #include "support/write_job_cancel.h"
 
 #include <QtCore/QtEndian>
@@ -456,21 +455,22 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
 }
 
 // Clear sends a delete a row, each waiting up to a second: a job whose Cancel ends it. Nothing more
-// is sent, the Cancel is told once, and the list keeps its rows.
+// is sent, the Cancel is told once, and the list keeps the rows whose delete did not go: the row the
+// unit took the delete of before the Cancel is gone, as it is from the unit.
 TEST_F(D68Pages, PassThroughClearIsAJobThatCancelEnds)
 {
     device.echoWith(kD68tPassGet, QByteArray::fromHex("02000000 0001 0002 0003 0004"));
     pass->fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
     ASSERT_EQ(passList()->topLevelItemCount(), 2);
     device.reply(kD68tPassDel, kD68tPassDel);
-    const QStringList shown = orvik::test::ShownState(pass);
     device.clearRequests();
     const QByteArray lastRow = kD68tPassDel + panels::D68PassTableOfOne({0x300, 0x400});
     const QByteArray firstRow = kD68tPassDel + panels::D68PassTableOfOne({0x100, 0x200});
     orvik::test::ExpectWriteJobCancelled(
         device, firstRow, [this] { pass->fmTransparentTransmit1->btnClear->click(); }, {}, {lastRow, firstRow},
         QStringLiteral("part of the PID pass-through table"));
-    EXPECT_EQ(orvik::test::ShownState(pass), shown);
+    ASSERT_EQ(passList()->topLevelItemCount(), 1);
+    EXPECT_EQ(passList()->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
 }
 
 // Bound to another unit, the page forgets what it read: the trees show bare channels, the ids are
