@@ -387,10 +387,31 @@ void TfmD4AParam::btnOut4QamGetClick()
     const QString ip = address().ip();
     const int port = address().port();
     m_out4QamAsked = ShownUnitOf(this);
-    const std::optional<QByteArray> block = d4aReadOut4Qam(ip, port);
-    // The roll-off byte is asked for whether the block came or not.
-    std::uint8_t rollOff = 0;
-    const bool rollOffCame = QueryCmd3Byte(ip, port, 0x47, kD4AType, 0x80, rollOff);
+    // The block, then the roll-off byte whether the block came or not: a job on copies of the
+    // address, whose reads are taken only once it is Done for this unit.
+    struct Reads
+    {
+        std::optional<QByteArray> block;
+        std::optional<std::uint8_t> rollOff;
+    };
+    const TDeviceJobResult<Reads> job =
+        RunDeviceJob<Reads>(this, QStringLiteral("Reading the output parameters"), [ip, port](TDeviceJobState &state) {
+            Reads got;
+            state.Step(0, 2);
+            got.block = d4aReadOut4Qam(ip, port);
+            if (state.Cancelled())
+                return got;
+            state.Step(1, 2);
+            std::uint8_t value = 0;
+            if (QueryCmd3Byte(ip, port, 0x47, kD4AType, 0x80, value))
+                got.rollOff = value;
+            return got;
+        });
+    if (!job)
+        return;
+    const std::optional<QByteArray> &block = job->block;
+    std::uint8_t rollOff = job->rollOff.value_or(0);
+    const bool rollOffCame = job->rollOff.has_value();
     if (rollOffCame) {
         m_rollOff = rollOff;
         m_rollOffRead->Filled({ip, port, {}});

@@ -32,9 +32,7 @@ void TfmD4A::InitUI()
     card->PageControl1->setTabVisible(card->PageControl1->indexOf(card->tabOut2), false);
     card->PageControl1->setTabVisible(card->PageControl1->indexOf(card->tabCh), true);
     // The "System" tab reads the service address and the gateway.
-    connect(card, &TQamCardPage::paramsShown, this, [card] {
-        RunStepsAsOneRequest({[card] { card->btnGet->click(); }, [card] { card->btnGetXX->click(); }});
-    });
+    connect(card, &TQamCardPage::paramsShown, this, [card] { card->ReadParamBlocks(); });
 }
 
 void TfmD4A::SetActive(bool active)

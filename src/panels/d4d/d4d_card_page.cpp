@@ -9,6 +9,7 @@
 #include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -194,12 +195,22 @@ void TfmD4DParam::btnTunerSetClick()
     if (!read)
         return;
     const QByteArray header = d4dTunerRequest(0x26);
-    // The block is the unit's only once it echoed it.
-    if (WriteDeviceBlock(address().ip(), address().port(),
-                         ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
-                         ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
-                         WriteReply::EchoHeader, 3000)
-        == BlockExchangeResult::Ok)
+    // One datagram waiting up to 3 s for its echo: a job on copies of the address and the block. The
+    // block is the unit's only once it echoed it.
+    const QString ip = address().ip();
+    const int port = address().port();
+    const TDeviceJobResult<bool> wrote = RunDeviceJob<bool>(
+        this, QStringLiteral("Writing the tuners"),
+        TJobWrites{ip, port, QStringLiteral("Tuner"), QStringLiteral("the tuner block")},
+        [ip, port, header, block](TDeviceJobState &) {
+            return WriteDeviceBlock(
+                       ip, port,
+                       ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
+                       ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                       WriteReply::EchoHeader, 3000)
+                   == BlockExchangeResult::Ok;
+        });
+    if (wrote && *wrote)
         m_tunerKept = block;
 }
 

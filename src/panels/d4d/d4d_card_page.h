@@ -38,6 +38,7 @@ public:
     // The tuner block of the last successful read (empty before one).
     const QByteArray &tunerKept() const { return m_tunerKept; }
     bool tunerPollPending() const { return *m_tunerBusy; }
+    TBlockBinding *packetCountBinding() const { return m_packetCount; }
     const TD4DInputFrames &tunerFrames(int channel) const;
 
     static constexpr int kTunerChannels = 6;

@@ -28,8 +28,7 @@ void TfmD4D::InitUI()
     connect(card, &TQamCardPage::paramsShown, this, [this, card] {
         if (!m_uiReady)
             return;
-        RunStepsAsOneRequest({[card] { card->btnGet->click(); }, [card] { card->btnGetXX->click(); },
-                              [card] { card->btnPktCountGet->click(); }});
+        card->ReadParamBlocks({card->packetCountBinding()});
     });
     m_uiReady = true;
 }

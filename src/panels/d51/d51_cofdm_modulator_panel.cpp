@@ -6,6 +6,7 @@
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/texts/language.h"
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
@@ -186,15 +187,47 @@ void TfmD51::FactorySetting()
     btnGet->click();
 }
 
+// The read of the parameters, waiting up to a second: a job on copies of the address and the
+// request, taken as a Get takes it once the job is Done for this unit.
 void TfmD51::btnGetClick()
 {
-    m_params->Get();
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const TDeviceJobResult<std::pair<BlockExchangeResult, QByteArray>> read =
+        RunDeviceJob<std::pair<BlockExchangeResult, QByteArray>>(
+            this, QStringLiteral("Reading the parameters"),
+            [ip, port, requests = m_params->requests(), size = m_params->layout().size](TDeviceJobState &) {
+                QByteArray block(size, '\0');
+                const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
+                return std::pair{result, block};
+            });
+    if (!read)
+        return;
+    m_params->TakeRead(read->first, read->second);
     UpdateModeControls();
+}
+
+// The parameters collected (refused before anything is sent), then written as a job that waits up
+// to 3 s for the echo: the block is the unit's only once it went. True when it went.
+bool TfmD51::writeParams()
+{
+    QByteArray block;
+    if (!GuardConversion([&] { block = m_params->Collect(); }, this))
+        return false;
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    return RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the parameters"), TJobWrites{ip, port, QStringLiteral("Set"), QStringLiteral("the parameters")},
+        {{QStringLiteral("parameters"),
+          [ip, port, requests = m_params->requests(), block] {
+              return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+          },
+          [this, block] { m_params->setKept(block); }}});
 }
 
 void TfmD51::btnSetClick()
 {
-    if (GuardConversion([this] { m_params->Set(); }, this))
+    if (writeParams())
         btnGet->click();
 }
 
@@ -252,9 +285,8 @@ void TfmD51::StepAttenuation(const char *control, int delta)
         this);
     if (!stepped)
         return;
-    if (GuardConversion([this] { m_params->Set(); }, this)) {
+    if (writeParams())
         RunStepsAsOneRequest({[this] { btnGet->click(); }, [this] { btnGet->click(); }});
-    }
 }
 
 void TfmD51::SendNit()

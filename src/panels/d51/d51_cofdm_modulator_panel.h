@@ -58,6 +58,7 @@ public:
 
 private:
     void btnGetClick();
+    bool writeParams();
     void btnSetClick();
     void setRowEnabled(const char *control, bool enabled);
 

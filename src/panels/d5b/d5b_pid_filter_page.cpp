@@ -2,6 +2,7 @@
 
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
@@ -98,19 +99,29 @@ QString TD5BPidFilterPage::PidHexText(int pid)
     return (pid < 16 ? QStringLiteral("0x0") : QStringLiteral("0x")) + digits;
 }
 
-bool TD5BPidFilterPage::readFlags(std::vector<bool> &flags)
+std::optional<bool> TD5BPidFilterPage::readFlags(std::vector<bool> &flags)
 {
-    const QByteArray request("\x47\x5B\x05", 3);
-    QByteArray reply(kFlagMapSize, '\0');
-    const int got = SendRequestEx(m_address.ip(), m_address.port(),
-                                  {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
-                                  {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
-                                  kD5BGetTimeoutMs);
+    // One read that waits up to 3 s: a job on copies of the address, taken once it is Done.
+    const TDeviceJobResult<QByteArray> job = RunDeviceJob<QByteArray>(
+        this, QStringLiteral("Reading the PID filter"),
+        [ip = m_address.ip(), port = m_address.port()](TDeviceJobState &) {
+            const QByteArray request("\x47\x5B\x05", 3);
+            QByteArray reply(kFlagMapSize, '\0');
+            const int got = SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
+                                          {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
+                                          kD5BGetTimeoutMs);
+            if (got < 3 || !reply.startsWith(request))
+                return QByteArray();
+            return reply.left(got);
+        });
+    if (!job)
+        return std::nullopt;
     flags.assign(kPidCount, false);
-    if (got < 3 || !reply.startsWith(request))
+    const QByteArray &reply = *job;
+    if (reply.isEmpty())
         return false;
     // Only the flags the reply carried.
-    for (int pid = 0; pid < kPidCount && 3 + pid < got; ++pid)
+    for (int pid = 0; pid < kPidCount && 3 + pid < reply.size(); ++pid)
         flags[std::size_t(pid)] = reply[3 + pid] == 1;
     return true;
 }
@@ -124,7 +135,10 @@ void TD5BPidFilterPage::setMark(QTreeWidgetItem *row, bool marked)
 void TD5BPidFilterPage::selectPid()
 {
     std::vector<bool> flags;
-    if (!readFlags(flags)) {
+    const std::optional<bool> read = readFlags(flags);
+    if (!read)
+        return; // not Done: the list stays as it was
+    if (!*read) {
         message(QStringLiteral("getting failure"));
         return; // the list stays as it was
     }
@@ -152,7 +166,10 @@ void TD5BPidFilterPage::selectPid()
 void TD5BPidFilterPage::getPid()
 {
     std::vector<bool> flags;
-    if (!readFlags(flags)) {
+    const std::optional<bool> read = readFlags(flags);
+    if (!read)
+        return; // not Done: the list stays as it was
+    if (!*read) {
         message(QStringLiteral("getting failure"));
         return; // the list stays as it was: PID Filter never writes a list the device did not give
     }
@@ -234,12 +251,21 @@ void TD5BPidFilterPage::sendFilter()
         }
         map[3 + RowPid(row)] = 1;
     }
-    QByteArray reply(kFlagMapSize, '\0');
-    const int got = SendRequestEx(m_address.ip(), m_address.port(),
-                                  {reinterpret_cast<const std::uint8_t *>(map.constData()), std::size_t(map.size())},
-                                  {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
-                                  kD5BSetTimeoutMs);
-    const bool ok = got >= 3 && reply.startsWith(map.left(3));
+    // One datagram that waits up to 5 s for its echo: a job on copies of the address and the map.
+    const TDeviceJobResult<bool> sent = RunDeviceJob<bool>(
+        this, QStringLiteral("Writing the PID filter"),
+        TJobWrites{m_address.ip(), m_address.port(), QStringLiteral("PID Filter"), QStringLiteral("the PID filter")},
+        [ip = m_address.ip(), port = m_address.port(), map](TDeviceJobState &) {
+            QByteArray reply(kFlagMapSize, '\0');
+            const int got = SendRequestEx(ip, port,
+                                          {reinterpret_cast<const std::uint8_t *>(map.constData()), std::size_t(map.size())},
+                                          {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
+                                          kD5BSetTimeoutMs);
+            return got >= 3 && reply.startsWith(map.left(3));
+        });
+    if (!sent)
+        return;
+    const bool ok = *sent;
     ShowMessageBox(this, ok ? QStringLiteral("Filter success") : QStringLiteral("Filter failure"),
                    QStringLiteral("PID Filter"), QMessageBox::Ok, QMessageBox::Information);
 }

@@ -4,6 +4,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -47,8 +48,9 @@ public:
     QPushButton *BitBtn43 = nullptr; // PID Filter
 
 private:
-    // The flags the device sent (only as many as its reply carried); false when no reply came.
-    bool readFlags(std::vector<bool> &flags);
+    // The unit's PID flags read as a job: nothing when the job was not Done (told by its runner),
+    // else whether a reply came; `flags` holds only as many as it carried.
+    std::optional<bool> readFlags(std::vector<bool> &flags);
     void selectPid();
     void getPid();
     void clearPid();

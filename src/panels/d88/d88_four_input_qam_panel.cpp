@@ -535,27 +535,43 @@ QByteArray TfmD88::block() const
     return m_params->kept();
 }
 
-bool TfmD88::readModeByte()
-{
-    // Taken only from a reply that echoes the request and carries the byte.
-    const QByteArray request("\x47\x88\x30", 3);
-    QByteArray reply(1025, '\0');
-    const int got = SendRequestEx(GetDeviceIp(), GetDevicePort(), d88Bytes(request), d88Mutable(reply), 500);
-    if (got < 4 || !reply.startsWith(request))
-        return false;
-    m_mode = quint8(reply[3]);
-    m_modeRead->Filled(BoundUnit());
-    return true;
-}
-
 void TfmD88::onGet()
 {
-    QByteArray read(kD88BlockSize, '\0');
-    const bool ok = ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), read) ==
-                    BlockExchangeResult::Ok;
-    readModeByte(); // asked for whether the block came or not
-    if (!ok)
+    // The block, then the mode byte whether the block came or not: a job on copies of the address
+    // and the requests, whose reads are taken only once it is Done for this unit.
+    struct Reads
+    {
+        std::optional<QByteArray> block;
+        std::optional<quint8> mode;
+    };
+    const TDeviceJobResult<Reads> job = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), requests = m_params->requests()](TDeviceJobState &state) {
+            Reads got;
+            state.Step(0, 2);
+            QByteArray block(kD88BlockSize, '\0');
+            if (ReadDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok)
+                got.block = block;
+            if (state.Cancelled())
+                return got;
+            state.Step(1, 2);
+            // Taken only from a reply that echoes the request and carries the byte.
+            const QByteArray request("\x47\x88\x30", 3);
+            QByteArray reply(1025, '\0');
+            const int length = SendRequestEx(ip, port, d88Bytes(request), d88Mutable(reply), 500);
+            if (length >= 4 && reply.startsWith(request))
+                got.mode = quint8(reply[3]);
+            return got;
+        });
+    if (!job)
         return;
+    if (job->mode) {
+        m_mode = *job->mode;
+        m_modeRead->Filled(BoundUnit());
+    }
+    if (!job->block)
+        return;
+    const QByteArray &read = *job->block;
     m_params->setKept(read, TBlockBinding::KeptFrom::Device);
     SelectByObject(cbsrrc, m_mode);
     m_variantListsDue = true;

@@ -136,7 +136,6 @@ private:
     void ShowFreqPlan();
     // The five slot frequencies from the start frequency and the channel width.
     void ShowFreqLabels();
-    bool readModeByte();
 
     TBlockBinding *m_params = nullptr;
     std::array<TD88InputFrames, 4> m_inputs{};

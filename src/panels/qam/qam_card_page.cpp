@@ -72,8 +72,8 @@ QWidget *qamCardHost(QWidget *parent, const char *name)
 
 } // namespace
 
-void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set, QWidget *form,
-                                 TAddressGetters address)
+TKeptItem *OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set,
+                                       QWidget *form, TAddressGetters address)
 {
     // Where the kept block was read; a failed read keeps what an earlier one of the same device gave.
     auto *readFrom = new TKeptItem(service, QStringLiteral("service address"));
@@ -96,6 +96,38 @@ void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, Q
         }
         GuardConversion([service] { service->Set(); }, form);
     });
+    return readFrom;
+}
+
+std::optional<std::vector<BlockExchangeResult>> ReadBlocksInOneJob(QWidget *owner, const QString &caption,
+                                                                   const QString &ip, int port,
+                                                                   const std::vector<TBlockBinding *> &blocks)
+{
+    struct Read
+    {
+        TBlockRequests requests;
+        int size = 0;
+    };
+    std::vector<Read> reads;
+    for (const TBlockBinding *block : blocks)
+        reads.push_back({block->requests(), block->layout().size});
+    using Got = std::vector<std::pair<BlockExchangeResult, QByteArray>>;
+    const TDeviceJobResult<Got> job = RunDeviceJob<Got>(owner, caption, [ip, port, reads](TDeviceJobState &state) {
+        Got got;
+        for (std::size_t n = 0; n < reads.size() && !state.Cancelled(); ++n) {
+            state.Step(int(n), int(reads.size()));
+            QByteArray block(reads[n].size, '\0');
+            const BlockExchangeResult result = ReadDeviceBlock(ip, port, reads[n].requests, block);
+            got.emplace_back(result, block);
+        }
+        return got;
+    });
+    if (!job || job->size() != blocks.size())
+        return std::nullopt;
+    std::vector<BlockExchangeResult> results;
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+        results.push_back(blocks[n]->TakeRead((*job)[n].first, (*job)[n].second));
+    return results;
 }
 
 TQamCardPage::TQamCardPage(QWidget *parent, const TQamCardPageProfile &profile)
@@ -220,9 +252,24 @@ void TQamCardPage::buildParams()
     m_service = new TBlockBinding(serviceBox, kQamServiceAddressLayout, QamServiceAddressRequests(m_profile.type),
                                   address);
     m_service->binder().Bind();
-    OwnQamServiceAddressButtons(m_service, btnGet, btnSet, this, address);
+    m_serviceFrom = OwnQamServiceAddressButtons(m_service, btnGet, btnSet, this, address);
     connect(btnPsiEdit, &QPushButton::clicked, this,
             [this] { ShowTableEditor(m_address.ip ? m_address.ip() : QString(), m_profile.psiEditorKind); });
+}
+
+void TQamCardPage::ReadParamBlocks(const std::vector<TBlockBinding *> &more)
+{
+    if (!m_address.ip || !m_address.port || !m_service)
+        return;
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    std::vector<TBlockBinding *> blocks{m_service};
+    if (m_gateway)
+        blocks.push_back(m_gateway);
+    blocks.insert(blocks.end(), more.begin(), more.end());
+    const auto results = ReadBlocksInOneJob(this, QStringLiteral("Reading the system settings"), ip, port, blocks);
+    if (results && results->front() == BlockExchangeResult::Ok)
+        m_serviceFrom->Filled({ip, port, {}});
 }
 
 void TQamCardPage::SetCard(int card, TAddressGetters address, TfmDev *owner)

@@ -3,6 +3,7 @@
 #include "panels/qam/qam_card_subpages.h"
 #include "panels/qam/qam_input_page.h"
 #include "panels/qam/qam_output_page.h"
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/widgets/device_job.h"
 
 #include <QtWidgets/QFrame>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QPushButton;
@@ -20,6 +22,7 @@ class QTabWidget;
 namespace orvik {
 
 class TBlockBinding;
+class TKeptItem;
 class TYesNoShape;
 
 // What the chosen output channel reads when the device is online.
@@ -40,8 +43,16 @@ enum class QamCardParams {
 // Connects the Get and Set buttons of the device's service address (a device-wide block): Set
 // writes the address back only when a Get read it from the device `address` names now, otherwise
 // it says so and sends nothing, so untouched edits or another device's address never reach it.
-void OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set, QWidget *form,
-                                 TAddressGetters address);
+// The record of where the service address was read, for a read made elsewhere (ReadBlocksInOneJob).
+TKeptItem *OwnQamServiceAddressButtons(TBlockBinding *service, QAbstractButton *get, QAbstractButton *set,
+                                       QWidget *form, TAddressGetters address);
+
+// Reads `blocks` of the unit at ip:port in turn as one device job of `owner`, a step a block, each
+// with its own request and time-out on copies. Once the job is Done for the unit shown, each block is
+// taken as its Get takes it (TBlockBinding::TakeRead): the results, in order. A Cancel takes none.
+std::optional<std::vector<BlockExchangeResult>> ReadBlocksInOneJob(QWidget *owner, const QString &caption,
+                                                                   const QString &ip, int port,
+                                                                   const std::vector<TBlockBinding *> &blocks);
 
 // One copy of the card page: the differences of the types that share it.
 struct TQamCardPageProfile
@@ -85,6 +96,9 @@ public:
     void ChangeOfferedTabs(const std::function<void()> &change);
     void RefreshActiveTab();
     virtual void SetImages(TImageList *images);
+    // Reads what the parameter tab shows of the card (the service address, the gateway when the
+    // page has one, then `more`) as one job (ReadBlocksInOneJob).
+    void ReadParamBlocks(const std::vector<TBlockBinding *> &more = {});
     // The output page forgets the hardware variant its parts adapted to; online it reads it again.
     void ResetOutputVariants(bool online);
 
@@ -147,6 +161,7 @@ private:
     TQamMonitorPage *m_monitor = nullptr;
     TBlockBinding *m_gateway = nullptr;
     TBlockBinding *m_service = nullptr;
+    TKeptItem *m_serviceFrom = nullptr;
     std::shared_ptr<bool> m_lampBusy = std::make_shared<bool>(false);
     // The output channel whose reads ran last, and the binding of the unit they ran for.
     std::optional<std::pair<int, TShownUnit>> m_channelRead;

@@ -322,35 +322,32 @@ void TfmQamMul::cbMap_numChange()
 // ---- Parameters ----------------------------------------------------------------------------------
 
 // Each setting the device answered is shown; a failed read keeps its control.
-void TfmQamMul::getIpParams()
+void TfmQamMul::takeIpParams(const TParamsRead &read)
 {
-    using panels::D4FSetting;
-    bool whole = true;
-    const auto read = [this, &whole](D4FSetting setting) {
-        std::optional<std::uint32_t> value = panels::ReadD4FSetting(setting, ip(), port(), m_card, m_outCh);
-        whole = whole && value.has_value();
-        return value;
+    const auto setting = [&](std::size_t n) {
+        return n < read.ipSettings.size() ? read.ipSettings[n] : std::nullopt;
     };
-    if (const auto v = read(D4FSetting::IpOutputMode)) {
+    if (const auto v = setting(0)) {
         m_ipParamsRead[0] = *v;
         (*v != 0 ? chkIPScrambled : rbTransparentIP)->setChecked(true);
     }
-    if (const auto v = read(D4FSetting::OutputBitrate))
+    if (const auto v = setting(1))
         edtScramblerOutputStream2->setText(UnitsToDecimal(std::int64_t(*v), panels::kD4FOutputBitrateRow.scale));
-    if (const auto v = read(D4FSetting::PcrCorrection)) {
+    if (const auto v = setting(2)) {
         m_ipParamsRead[1] = *v;
         chkPCR_Correction->setChecked(*v != 0);
     }
-    if (const auto v = read(D4FSetting::VctKind)) {
+    if (const auto v = setting(3)) {
         m_ipParamsRead[2] = *v;
         (*v == 1 ? rbATSC_T : rbATSCC)->setChecked(true);
     }
-    if (const auto v = read(D4FSetting::NullFilter)) {
+    if (const auto v = setting(4)) {
         m_ipParamsRead[3] = *v;
         chkFilterNullPkt->setChecked(*v != 0);
     }
     // The Set writes all five back: only once every one of them came from this output channel.
-    if (whole)
+    if (read.ipSettings.size() == 5
+        && std::all_of(read.ipSettings.begin(), read.ipSettings.end(), [](const auto &v) { return v.has_value(); }))
         m_ipParamsFrom->Filled(outChUnit());
 }
 
@@ -535,13 +532,36 @@ bool TfmQamMul::RatesPending()
 // ---- Add, modify, delete -------------------------------------------------------------------------
 
 // A new entry is proposed one port above the last one, multicast on.
+// The entry `entry` (from 1) of this output channel's IP inputs, read as a job: nothing when it did
+// not come or the job was not Done (told by the runner).
+std::optional<panels::TIpInputEntry> TfmQamMul::readIpInputEntry(int entry)
+{
+    const TDeviceJobResult<std::optional<panels::TIpInputEntry>> job = RunDeviceJob<std::optional<panels::TIpInputEntry>>(
+        this, QStringLiteral("Reading IP input %1").arg(entry),
+        [ip = ip(), port = port(), card = m_card, outCh = m_outCh, entry](TDeviceJobState &) {
+            return panels::GetIpInputEntry(ip, port, card, outCh, entry);
+        });
+    return job ? *job : std::nullopt;
+}
+
+// A write of the IP inputs as a job on copies; `mayHold` says what a Cancel may leave on the unit.
+bool TfmQamMul::writeIpInputs(const QString &caption, const QString &action, const QString &mayHold,
+                              std::function<void(const QString &ip, int port)> write)
+{
+    return bool(RunDeviceJob<bool>(this, caption, TJobWrites{ip(), port(), action, mayHold},
+                                   [ip = ip(), port = port(), write = std::move(write)](TDeviceJobState &) {
+                                       write(ip, port);
+                                       return true;
+                                   }));
+}
+
 void TfmQamMul::btnAddIpAndPortClick()
 {
     panels::TIpInputEntry proposed;
     QTreeWidgetItem *root = TreeView1->topLevelItem(0);
     const int count = root ? root->childCount() : 0;
     if (count > 0) {
-        if (const auto last = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, count)) {
+        if (const auto last = readIpInputEntry(count)) {
             proposed.address = last->address;
             proposed.port = std::uint16_t(last->port + 1);
         }
@@ -549,7 +569,12 @@ void TfmQamMul::btnAddIpAndPortClick()
     bool multicast = true;
     if (EditIpAndPort(proposed.address, proposed.port, multicast, this)) {
         proposed.multicast = multicast ? 1 : 0;
-        panels::AddIpInputEntry(ip(), port(), m_card, m_outCh, proposed);
+        if (!writeIpInputs(QStringLiteral("Adding an IP input"), QStringLiteral("Add Ip"),
+                           QStringLiteral("the IP input added"),
+                           [card = m_card, outCh = m_outCh, proposed](const QString &ip, int port) {
+                               panels::AddIpInputEntry(ip, port, card, outCh, proposed);
+                           }))
+            return;
     }
     btnRefreashInput->click();
 }
@@ -559,12 +584,17 @@ void TfmQamMul::btnModifIpClick()
 {
     const int position = IpInputPosition(TreeView1->currentItem());
     if (position >= 0) {
-        if (const auto old = panels::GetIpInputEntry(ip(), port(), m_card, m_outCh, position + 1)) {
+        if (const auto old = readIpInputEntry(position + 1)) {
             panels::TIpInputEntry updated = *old;
             bool multicast = old->multicast != 0;
             if (EditIpAndPort(updated.address, updated.port, multicast, this)) {
                 updated.multicast = multicast ? 1 : 0;
-                panels::ModifyIpInputEntry(ip(), port(), m_card, m_outCh, *old, updated);
+                if (!writeIpInputs(QStringLiteral("Modifying IP input %1").arg(position + 1), QStringLiteral("Modify Ip"),
+                                   QStringLiteral("IP input %1 modified").arg(position + 1),
+                                   [card = m_card, outCh = m_outCh, old = *old, updated](const QString &ip, int port) {
+                                       panels::ModifyIpInputEntry(ip, port, card, outCh, old, updated);
+                                   }))
+                    return;
             }
         }
     }
@@ -574,8 +604,13 @@ void TfmQamMul::btnModifIpClick()
 void TfmQamMul::btnDelIpClick()
 {
     const int position = IpInputPosition(TreeView1->currentItem());
-    if (position >= 0)
-        panels::DeleteIpInputEntry(ip(), port(), m_card, m_outCh, position + 1);
+    if (position >= 0
+        && !writeIpInputs(QStringLiteral("Deleting IP input %1").arg(position + 1), QStringLiteral("Delete Ip"),
+                          QStringLiteral("IP input %1 deleted").arg(position + 1),
+                          [card = m_card, outCh = m_outCh, entry = position + 1](const QString &ip, int port) {
+                              panels::DeleteIpInputEntry(ip, port, card, outCh, entry);
+                          }))
+        return;
     btnRefreashInput->click();
 }
 
@@ -599,8 +634,14 @@ void TfmQamMul::TreeView1ContextMenu(const QPoint &at)
 
 void TfmQamMul::btnInputSelectGetClick()
 {
-    const std::optional<panels::TInputSelectRecord> record =
-        panels::GetInputSelect(ip(), port(), m_card, m_outCh, kD4FMulInputSelectTimeoutMs);
+    // One read that may wait 30 s: a job on copies, taken only once it is Done.
+    const TDeviceJobResult<std::optional<panels::TInputSelectRecord>> job =
+        RunDeviceJob<std::optional<panels::TInputSelectRecord>>(
+            this, QStringLiteral("Reading the input selection"),
+            [ip = ip(), port = port(), card = m_card, outCh = m_outCh](TDeviceJobState &) {
+                return panels::GetInputSelect(ip, port, card, outCh, kD4FMulInputSelectTimeoutMs);
+            });
+    const std::optional<panels::TInputSelectRecord> record = job ? *job : std::nullopt;
     if (!record)
         return; // the list keeps what it showed: a Set then writes no selection the device did not give
     m_checkingInputs = true;
@@ -644,7 +685,12 @@ void TfmQamMul::btnInputSelectSetClick()
         const std::uint8_t read = std::size_t(i) < m_inSelectRead.size() ? m_inSelectRead[std::size_t(i)] : 0;
         record.selected[std::size_t(i)] = std::uint8_t(TwoStateValue(on, read == 1, read));
     }
-    panels::SetInputSelect(ip(), port(), m_card, m_outCh, record);
+    if (!writeIpInputs(QStringLiteral("Writing the input selection"), QStringLiteral("Input Select"),
+                       QStringLiteral("the input selection"),
+                       [card = m_card, outCh = m_outCh, record](const QString &ip, int port) {
+                           panels::SetInputSelect(ip, port, card, outCh, record);
+                       }))
+        return;
     BuildSelectedInputTree();
 }
 

@@ -34,6 +34,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -564,10 +565,17 @@ void TfmQamMul::chkMul_Click()
         sendPidMapping(m_profile.exchange.pidMapSetTimeoutMs);
         return;
     }
-    const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxOutModeSet, std::uint8_t(m_card),
-                                    std::uint8_t(m_outCh), std::uint8_t(rbMultiplexing->isChecked() ? 1 : 0)};
-    std::uint8_t reply = 0;
-    QueryPayloadEcho(ip(), port(), request, MutableBytes(&reply, 1), m_profile.exchange.readTimeoutMs);
+    // The mode chosen, waiting for its echo: a job on copies of the address and the request.
+    const std::array<std::uint8_t, 6> request{0x47, m_profile.exchange.type, panels::kMuxOutModeSet,
+                                              std::uint8_t(m_card), std::uint8_t(m_outCh),
+                                              std::uint8_t(rbMultiplexing->isChecked() ? 1 : 0)};
+    RunDeviceJob<bool>(this, QStringLiteral("Writing the output mode"),
+                       TJobWrites{ip(), port(), QStringLiteral("Output mode"),
+                                  QStringLiteral("the output mode of output %1").arg(m_outCh)},
+                       [ip = ip(), port = port(), request, timeoutMs = m_profile.exchange.readTimeoutMs](TDeviceJobState &) {
+                           std::uint8_t reply = 0;
+                           return QueryPayloadEcho(ip, port, request, MutableBytes(&reply, 1), timeoutMs);
+                       });
 }
 
 void TfmQamMul::sendPidMapping(int timeoutMs)
@@ -764,11 +772,6 @@ void TfmQamMul::btnUnSelClick()
 
 // ---- Parse ---------------------------------------------------------------------------------------
 
-bool TfmQamMul::ParseInput(int input, int timeoutMs)
-{
-    return panels::MuxParseInput(m_profile.exchange, ip(), port(), m_card, input, timeoutMs, m_outCh);
-}
-
 void TfmQamMul::btnParseClick()
 {
     if (m_profile.sourceRows) {
@@ -786,8 +789,16 @@ void TfmQamMul::btnParseClick()
                 throw ConversionError::notInteger(edtTimeout->text());
             // A negative time-out counts as 0: the socket then waits its 60 s.
             m_parseTimeoutMs = std::max(0, seconds) * 1000;
-            // The first design reads the inputs again whatever the parse answered.
-            if (ParseInput(ChNodeNumber(node), m_parseTimeoutMs) || m_profile.firstDesign)
+            // The parse waits up to the typed time-out: a job on copies of the address and the
+            // request. The inputs are read again only once it is Done (the first design whatever
+            // the parse answered); a Cancel reads nothing more.
+            const TDeviceJobResult<bool> parsed = RunDeviceJob<bool>(
+                this, QStringLiteral("Parsing input %1").arg(ChNodeNumber(node)),
+                [x = m_profile.exchange, ip = ip(), port = port(), card = m_card, input = ChNodeNumber(node),
+                 timeoutMs = m_parseTimeoutMs, outCh = m_outCh](TDeviceJobState &) {
+                    return panels::MuxParseInput(x, ip, port, card, input, timeoutMs, outCh);
+                });
+            if (parsed && (*parsed || m_profile.firstDesign))
                 btnRefreashInput->click();
         },
         this);

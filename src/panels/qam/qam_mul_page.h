@@ -1,16 +1,20 @@
 #pragma once
 
+#include "panels/core/d4f_mux_blocks.h"
 #include "panels/core/qam_mux_blocks.h"
 #include "panels/qam/qam_card_subpages.h"
 
+#include "toolbox/transport/block_exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
 #include "toolbox/widgets/image_tree_item.h"
 #include "toolbox/widgets/kept_item.h"
 
+#include <QtCore/QByteArray>
 #include <QtWidgets/QFrame>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -104,8 +108,6 @@ public:
     // Reads the programs of the input nodes (of the source rows on the first design) as a job;
     // false when the job was not Done (told by the runner: nothing was taken).
     bool RefreshInputs();
-    // The parse of one input; true when the device echoed it.
-    bool ParseInput(int input, int timeoutMs);
 
     // 0x4A: the number of inputs the panel found and their enable flags (byte k: input k + 1, all
     // enabled when empty). The pass-through Get reads that many inputs, its entry editor shows the
@@ -271,7 +273,10 @@ private:
     void buildParamsTab();
     TBlockRequests tsParamsRequests() const;
     void tabShown(int index);
-    int sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item);
+    // The datagram of a pass-through entry to this output channel, sent on copies when called: true
+    // once the unit echoed it.
+    std::function<bool()> passEntrySend(std::uint8_t command, const TTransparentTransmitItem &item) const;
+    void sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item);
     void passGetClick();
     void passAddClick();
     void passModifyClick();
@@ -311,7 +316,19 @@ private:
     void selectByRow();
     void parsePickedSource();
     void showBinding();
-    void getTypeParams();
+    // What Get on the parameters tab reads, each part nothing when it did not come.
+    struct TParamsRead
+    {
+        std::optional<std::uint8_t> pidMap;
+        BlockExchangeResult tsResult = BlockExchangeResult::NotSent;
+        QByteArray tsBlock;
+        std::vector<std::optional<std::uint32_t>> ipSettings; // 0x4F: its five output settings in turn
+        std::optional<std::uint8_t> mode, eit;
+        std::optional<std::uint32_t> bitrateRaw;
+        int serviceLength = -1;
+        std::array<std::uint8_t, 20> service{};
+    };
+    void takeTypeParams(const TParamsRead &read);
     void refreshEitProgress();
     // 0x4F
     void buildIpInputControls(QHBoxLayout *buttons);
@@ -319,8 +336,11 @@ private:
     void buildInputSelectTab();
     void setIpInputCaptions();
     void refreshIpOutCh();
-    void getIpParams();
+    void takeIpParams(const TParamsRead &read);
     void addIpParamSteps(std::uint32_t bitrateKbps, TWriteSteps &steps);
+    std::optional<panels::TIpInputEntry> readIpInputEntry(int entry);
+    bool writeIpInputs(const QString &caption, const QString &action, const QString &mayHold,
+                       std::function<void(const QString &ip, int port)> write);
     void btnAddIpAndPortClick();
     void btnModifIpClick();
     void btnDelIpClick();

@@ -345,7 +345,7 @@ void TfmQamMul::tabShown(int index)
 
 // ---- Pass-through --------------------------------------------------------------------------------
 
-int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item)
+std::function<bool()> TfmQamMul::passEntrySend(std::uint8_t command, const TTransparentTransmitItem &item) const
 {
     std::vector<std::uint8_t> buffer(1024, 0);
     const std::uint8_t head[] = {0x47, m_profile.exchange.type, command, std::uint8_t(m_card), std::uint8_t(m_outCh),
@@ -353,7 +353,14 @@ int TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitIte
     std::copy(std::begin(head), std::end(head), buffer.begin());
     qToBigEndian<quint16>(item.oldPid, buffer.data() + 6);
     qToBigEndian<quint16>(item.newPid, buffer.data() + 8);
-    return SendRequest(ip(), port(), buffer, 10, kQamMulPassTimeoutMs);
+    return [ip = ip(), port = port(), buffer]() mutable {
+        return SendRequest(ip, port, buffer, 10, kQamMulPassTimeoutMs) > 0;
+    };
+}
+
+void TfmQamMul::sendPassEntry(std::uint8_t command, const TTransparentTransmitItem &item)
+{
+    passEntrySend(command, item)();
 }
 
 // Each input's rows come from its own reply: an input that did not answer (no reply, a bare echo)
@@ -362,25 +369,31 @@ void TfmQamMul::passGetClick()
 {
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
     // 0x4F asks the device how many IP inputs the output channel has; no answer keeps every row.
-    const std::optional<int> inputs = m_profile.ipInputs ? panels::ReadIpInputCount(ip(), port(), m_card, m_outCh)
-                                                         : std::optional<int>(m_profile.passInputs);
-    if (!inputs)
-        return;
-    // An input a request, each waiting for its answer: a job with a step an input, whose work holds
-    // only copies; every input is asked whatever the one before gave. The replies are taken once the
-    // job is Done: a Cancel keeps every row.
+    // Then an input a request, each waiting for its answer: a job with a step a request, whose work
+    // holds only copies; every input is asked whatever the one before gave. The replies are taken
+    // once the job is Done: a Cancel keeps every row.
     struct Reply
     {
         int length = 0;
         std::vector<std::uint8_t> buffer;
     };
-    const TDeviceJobResult<std::vector<Reply>> replies = RunDeviceJob<std::vector<Reply>>(
+    using Replies = std::optional<std::vector<Reply>>;
+    const TDeviceJobResult<Replies> replies = RunDeviceJob<Replies>(
         this, QStringLiteral("Reading the pass-through list"),
         [ip = ip(), port = port(), type = m_profile.exchange.type, card = std::uint8_t(m_card),
-         outCh = std::uint8_t(m_outCh), count = *inputs](TDeviceJobState &job) {
+         outCh = std::uint8_t(m_outCh), ipInputs = m_profile.ipInputs,
+         passInputs = m_profile.passInputs](TDeviceJobState &job) -> Replies {
+            int step = 0;
+            std::optional<int> count = passInputs;
+            if (ipInputs) {
+                job.Step(step++, 1);
+                count = panels::ReadIpInputCount(ip, port, card, outCh);
+            }
+            if (!count)
+                return std::nullopt;
             std::vector<Reply> got;
-            for (int input = 1; input <= count && !job.Cancelled(); ++input) {
-                job.Step(input - 1, count);
+            for (int input = 1; input <= *count && !job.Cancelled(); ++input) {
+                job.Step(step++, *count + (ipInputs ? 1 : 0));
                 Reply reply;
                 reply.buffer.assign(kQamMulPassBufferSize, 0);
                 const std::uint8_t head[] = {0x47, type, panels::kMuxPassGet, card, outCh, std::uint8_t(input)};
@@ -390,8 +403,9 @@ void TfmQamMul::passGetClick()
             }
             return got;
         });
-    if (!replies)
+    if (!replies || !*replies)
         return;
+    const std::vector<Reply> &read = **replies;
     std::vector<QTreeWidgetItem *> kept;
     bool whole = true;
     while (list->topLevelItemCount() > 0)
@@ -405,9 +419,9 @@ void TfmQamMul::passGetClick()
             }
         }
     };
-    for (int input = 1; input <= int(replies->size()); ++input) {
-        const std::vector<std::uint8_t> &buffer = (*replies)[std::size_t(input - 1)].buffer;
-        const int length = (*replies)[std::size_t(input - 1)].length;
+    for (int input = 1; input <= int(read.size()); ++input) {
+        const std::vector<std::uint8_t> &buffer = read[std::size_t(input - 1)].buffer;
+        const int length = read[std::size_t(input - 1)].length;
         if (length <= 6) {
             keepRowsOf(input);
             whole = false;
@@ -461,10 +475,29 @@ void TfmQamMul::passModifyClick()
             TTransparentTransmitItem edited = row->item();
             if (!editPassItem(edited))
                 return;
-            sendPassEntry(panels::kMuxPassDelete, row->item());
-            row->item() = edited;
-            qamMulShowRow(row, ShowPidPassItem(edited));
-            sendPassEntry(panels::kMuxPassAdd, edited);
+            // The old entry's delete, then the edited entry: a job on copies, the second only once
+            // the unit echoed the first. The row shows the edited entry once it went; the old one
+            // gone without it, the row goes. A Cancel leaves the row as it was.
+            bool oldGone = false, editedWent = false;
+            const TWriteSteps steps{
+                {QStringLiteral("the old entry"), passEntrySend(panels::kMuxPassDelete, row->item()),
+                 [&oldGone] { oldGone = true; }},
+                {QStringLiteral("the edited entry"), passEntrySend(panels::kMuxPassAdd, edited),
+                 [&editedWent] { editedWent = true; }},
+            };
+            QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
+            RunWritesInTurnJobAndTell(this, QStringLiteral("Modifying a pass-through entry"),
+                                      TJobWrites{ip(), port(), QStringLiteral("Modify"),
+                                                 QStringLiteral("the pass-through entry deleted")},
+                                      steps);
+            if (list->indexOfTopLevelItem(row) < 0)
+                return;
+            if (editedWent) {
+                row->item() = edited;
+                qamMulShowRow(row, ShowPidPassItem(edited));
+            } else if (oldGone) {
+                delete row;
+            }
         },
         this);
 }
@@ -505,10 +538,27 @@ void TfmQamMul::passClearClick()
         [&] {
             RequireFilled({m_passFrom}, outChUnit(), fmTransparentTransmit1->btnClear,
                           QStringLiteral("Transparent Transport Pass"));
+            // One delete a row, from the last, each waiting for its echo: a job on copies that
+            // stops at the first the unit does not echo. A row goes once its delete went; a Cancel
+            // leaves the list as it was, the unit with part of it deleted.
+            TWriteSteps steps;
             for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-                list->setCurrentItem(list->topLevelItem(i));
-                deletePassRow(list->topLevelItem(i));
+                QTreeWidgetItem *row = list->topLevelItem(i);
+                const QamMulPassRow *pass = QamMulPassRow::from(row);
+                if (!pass)
+                    continue;
+                steps.push_back({QStringLiteral("the entry %1 of input %2")
+                                     .arg(ShowPidPassItem(pass->item()).value(1))
+                                     .arg(pass->item().inputChannel),
+                                 passEntrySend(panels::kMuxPassDelete, pass->item()), [list, row] {
+                                     if (list->indexOfTopLevelItem(row) >= 0)
+                                         delete row;
+                                 }});
             }
+            RunWritesInTurnJobAndTell(this, QStringLiteral("Deleting the pass-through list"),
+                                      TJobWrites{ip(), port(), QStringLiteral("Delete All"),
+                                                 QStringLiteral("the pass-through list with part of it deleted")},
+                                      steps);
         },
         this);
 }
@@ -536,17 +586,63 @@ bool TfmQamMul::editPassItem(TTransparentTransmitItem &item)
 void TfmQamMul::btnGetParamsClick()
 {
     m_tsParams->setRequests(tsParamsRequests());
-    if (m_profile.pidMappingOnParams) {
-        const std::uint8_t request[] = {0x47, m_profile.exchange.type, panels::kMuxPidMapGet, std::uint8_t(m_card),
-                                        std::uint8_t(m_outCh)};
-        std::uint8_t value = 0;
-        if (QueryPayloadEcho(ip(), port(), request, MutableBytes(&value, 1), m_profile.exchange.pidMapGetTimeoutMs)) {
-            showPidMapping(value);
-            m_pidMapFrom->Filled(outChUnit());
-        }
+    // The PID mapping switch, the TS parameters block and the type's own settings, each waiting for
+    // its answer: one job on copies of the address and the requests, a step a read. What came is
+    // taken only once the job is Done for this unit; a Cancel leaves every control as it was.
+    using panels::D4FSetting;
+    std::vector<D4FSetting> ipSettings;
+    if (m_profile.ipInputs)
+        ipSettings = {D4FSetting::IpOutputMode, D4FSetting::OutputBitrate, D4FSetting::PcrCorrection,
+                      D4FSetting::VctKind, D4FSetting::NullFilter};
+    const TDeviceJobResult<TParamsRead> job = RunDeviceJob<TParamsRead>(
+        this, QStringLiteral("Reading the parameters"),
+        [x = m_profile.exchange, ip = ip(), port = port(), card = std::uint8_t(m_card), outCh = std::uint8_t(m_outCh),
+         pidMap = m_profile.pidMappingOnParams, ts = m_tsParams->requests(), tsSize = m_tsParams->layout().size,
+         ipSettings, modeAndEit = m_profile.modeAndEit,
+         bitrateAndService = m_profile.bitrateAndService](TDeviceJobState &state) {
+            TParamsRead got;
+            const int total = 1 + (pidMap ? 1 : 0) + int(ipSettings.size()) + (modeAndEit ? 2 : 0)
+                              + (bitrateAndService ? 2 : 0);
+            int step = 0;
+            const auto next = [&] {
+                if (state.Cancelled())
+                    return false;
+                state.Step(step++, total);
+                return true;
+            };
+            if (pidMap && next()) {
+                const std::uint8_t request[] = {0x47, x.type, panels::kMuxPidMapGet, card, outCh};
+                std::uint8_t value = 0;
+                if (QueryPayloadEcho(ip, port, request, MutableBytes(&value, 1), x.pidMapGetTimeoutMs))
+                    got.pidMap = value;
+            }
+            if (next()) {
+                got.tsBlock = QByteArray(tsSize, '\0');
+                got.tsResult = ReadDeviceBlock(ip, port, ts, got.tsBlock);
+            }
+            for (const D4FSetting setting : ipSettings)
+                if (next())
+                    got.ipSettings.push_back(panels::ReadD4FSetting(setting, ip, port, card, outCh));
+            std::uint8_t value = 0;
+            if (modeAndEit && next() && GetByteParam5(ip, port, 0x47, x.type, 0x2F, card, outCh, value, 2000) >= 6)
+                got.mode = value;
+            if (modeAndEit && next() && GetByteParam5(ip, port, 0x47, x.type, 0x67, card, outCh, value, 2000) >= 6)
+                got.eit = value;
+            std::uint32_t raw = 0;
+            if (bitrateAndService && next() && GetDwordParam4(ip, port, 0x47, x.type, 0x30, outCh, raw) >= 8)
+                got.bitrateRaw = raw;
+            if (bitrateAndService && next())
+                got.serviceLength = GetBlock20Param5(ip, port, 0x47, x.type, 0x27, 0x01, outCh, got.service, 500);
+            return got;
+        });
+    if (!job)
+        return;
+    if (job->pidMap) {
+        showPidMapping(*job->pidMap);
+        m_pidMapFrom->Filled(outChUnit());
     }
-    m_tsParams->Get();
-    getTypeParams();
+    m_tsParams->TakeRead(job->tsResult, job->tsBlock);
+    takeTypeParams(*job);
 }
 
 // Every field is parsed before the first request goes out. The TS parameters block goes back only
@@ -673,37 +769,31 @@ TUnitPart TfmQamMul::serviceUnit() const
     return {ip(), port(), "output " + QByteArray::number(m_outCh)};
 }
 
-void TfmQamMul::getTypeParams()
+void TfmQamMul::takeTypeParams(const TParamsRead &read)
 {
     if (m_profile.ipInputs)
-        getIpParams();
-    const std::uint8_t type = m_profile.exchange.type;
-    if (m_profile.modeAndEit) {
-        // Only a value the device sent is shown; a refusal or silence changes nothing.
-        std::uint8_t value = 0;
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x2F, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
-            (value != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
-            m_modeFrom->Filled(outChUnit());
-        }
-        if (GetByteParam5(ip(), port(), 0x47, type, 0x67, std::uint8_t(m_card), std::uint8_t(m_outCh), value, 2000) >= 6) {
-            (value != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
-            m_eitFrom->Filled(outChUnit());
-        }
+        takeIpParams(read);
+    // Only a value the device sent is shown; a refusal or silence changes nothing.
+    if (read.mode) {
+        (*read.mode != 0 ? chkMultiplexing : rbPassthrough)->setChecked(true);
+        m_modeFrom->Filled(outChUnit());
+    }
+    if (read.eit) {
+        (*read.eit != 0 ? rbEitOpen : rbEitClose)->setChecked(true);
+        m_eitFrom->Filled(outChUnit());
     }
     if (m_profile.bitrateAndService) {
-        std::uint32_t raw = 0;
-        if (GetDwordParam4(ip(), port(), 0x47, type, 0x30, std::uint8_t(m_outCh), raw) >= 8) {
+        if (read.bitrateRaw) {
+            const std::uint32_t raw = *read.bitrateRaw;
             m_bitrateRead = QByteArray(reinterpret_cast<const char *>(&raw), 4);
             m_bitrateReadFrom = outChUnit();
             m_bitrate->Show(m_bitrateRead);
             m_bitrateFrom->Filled(outChUnit());
         }
-        TBlock20 block{};
-        const int length = GetBlock20Param5(ip(), port(), 0x47, type, 0x27, 0x01, std::uint8_t(m_outCh), block, 500);
         // The refusal still hides the group; it shows for any other answer.
-        GroupBox3->setVisible(length != kParamRefused);
-        if (length >= 5 + int(block.size())) {
-            m_serviceKept = QByteArray(reinterpret_cast<const char *>(block.data()), int(block.size()));
+        GroupBox3->setVisible(read.serviceLength != kParamRefused);
+        if (read.serviceLength >= 5 + int(read.service.size())) {
+            m_serviceKept = QByteArray(reinterpret_cast<const char *>(read.service.data()), int(read.service.size()));
             m_serviceFrom->Filled(serviceUnit());
             m_service->Show(m_serviceKept);
         }

@@ -117,9 +117,7 @@ void TfmQamCardPanel::InitUI()
         one->PageControl1->setTabText(one->PageControl1->indexOf(one->tabParams), QStringLiteral("System"));
         one->PageControl1->setTabVisible(one->PageControl1->indexOf(one->tabCh), false);
         // The "System" tab of card 1 reads the service address and the gateway, online or not.
-        connect(one, &TQamCardPage::paramsShown, this, [one] {
-            RunStepsAsOneRequest({[one] { one->btnGet->click(); }, [one] { one->btnGetXX->click(); }});
-        });
+        connect(one, &TQamCardPage::paramsShown, this, [one] { one->ReadParamBlocks(); });
         break;
     case QamCardOneForm::Type4C:
         if (one->Panel1)

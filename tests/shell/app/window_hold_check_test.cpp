@@ -391,6 +391,20 @@ std::vector<int> WalkedTypes()
     return types;
 }
 
+// The types ORVIK_HOLD_TYPES names (hex, comma-separated: "4a,4c"), to run the check over a few of
+// them while mending; empty when unset, for every type.
+std::set<int> TypesAsked()
+{
+    std::set<int> asked;
+    for (const QString &hex : qEnvironmentVariable("ORVIK_HOLD_TYPES").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int type = hex.trimmed().toInt(&ok, 16);
+        if (ok)
+            asked.insert(type);
+    }
+    return asked;
+}
+
 // An action as the lists below name it: its text without the tabs the panel showed.
 QString ActionKey(const QString &what)
 {
@@ -426,11 +440,16 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
     WindowHoldTally tally;
     int pressed = 0, typed = 0, kinds = 0;
     QStringList notPressed;
+    const std::set<int> asked = TypesAsked();
+    std::set<QString> labels;
     for (const int type : WalkedTypes()) {
+        if (!asked.empty() && !asked.count(type))
+            continue;
         WalkDevice unit(test::kWalkPatternA);
         unit.BeSilent();
         TDevTreeItem *node = addDevice(point, type, unit.ip(), unit.port(), kImageOnline);
         const QString label = QStringLiteral("type 0x%1").arg(type, 2, 16, QLatin1Char('0'));
+        labels.insert(label + QLatin1Char(' '));
         tally.Judge(label + QStringLiteral(" select"), [&] { select(node); });
         const auto pages = [&] {
             QList<QWidget *> shown;
@@ -482,7 +501,7 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         (FindingsNotMendedYet().count(key) ? open : findings).push_back(finding);
     }
     for (const QString &entry : FindingsNotMendedYet())
-        if (!seen.count(entry))
+        if (!seen.count(entry) && labels.count(entry.left(entry.indexOf(QLatin1Char(' '), 5) + 1)))
             std::printf("window holds: \"%s\" is found no more: take it off its list\n", qPrintable(entry));
     std::printf("window holds: %d actions judged over %d kinds (%d presses, %d time-outs typed), longest %lld ms, "
                 "%d waits outside them; %lld not pressed (disabled at their turn)\n",
@@ -492,7 +511,9 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         std::printf("  not pressed: %s\n", qPrintable(name));
     if (!open.empty())
         std::printf("window holds not mended yet (%zu):\n%s", open.size(), FindingsText(open).c_str());
-    EXPECT_GT(pressed, 500);
+    if (asked.empty()) {
+        EXPECT_GT(pressed, 500);
+    }
     EXPECT_TRUE(findings.empty()) << findings.size() << " actions could hold the window past a second:\n"
                                   << FindingsText(findings);
 }
