@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -388,6 +389,12 @@ std::vector<int> WalkedTypes()
     for (const TBuiltinPage &row : BuiltinPages())
         for (int type : row.treeTypes)
             add(type);
+    // ORVIK_HOLD_TYPES=10,17 walks only those types (hexadecimal), to check a few quickly.
+    const QStringList only = qEnvironmentVariable("ORVIK_HOLD_TYPES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!only.isEmpty())
+        std::erase_if(types, [&](int type) {
+            return std::none_of(only.begin(), only.end(), [type](const QString &t) { return t.trimmed().toInt(nullptr, 16) == type; });
+        });
     return types;
 }
 
@@ -509,7 +516,9 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
                     FindingsText(moved).c_str());
     if (!open.empty())
         std::printf("window holds not mended yet (%zu):\n%s", open.size(), FindingsText(open).c_str());
-    EXPECT_GT(pressed, 500);
+    if (qEnvironmentVariableIsEmpty("ORVIK_HOLD_TYPES")) {
+        EXPECT_GT(pressed, 500);
+    }
     EXPECT_TRUE(findings.empty()) << findings.size() << " actions could hold the window past a second:\n"
                                   << FindingsText(findings);
 }
