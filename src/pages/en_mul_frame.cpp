@@ -653,7 +653,19 @@ void TfmEn_Mul::autoClicked()
     std::array<bool, kEnChannels> flags{};
     for (int i = 0; i < kEnChannels; ++i)
         flags[std::size_t(i)] = fmEnParams[std::size_t(i)]->autoCheck()->isChecked();
-    WriteEncAutoFlags(m_deviceIp, port(), flags);
+    // The write waits for its answer for seconds: a job that writes, on copies; after a Cancel the
+    // flags are not read back (the runner says the unit may hold them).
+    const QString ip = m_deviceIp;
+    const int toPort = port();
+    const TDeviceJobResult<bool> written = RunDeviceJob<bool>(
+        this, QStringLiteral("Writing the Auto flags"),
+        TJobWrites{ip, toPort, QStringLiteral("Auto"), QStringLiteral("the new Auto flags")},
+        [ip, toPort, flags](TDeviceJobState &) {
+            WriteEncAutoFlags(ip, toPort, flags);
+            return true;
+        });
+    if (!written)
+        return;
     btnGet->click();
 }
 
@@ -743,9 +755,25 @@ void TfmEn_Mul::RefreshInputChannel(QTreeWidgetItem *node)
     if (timeoutMs < 0)
         return;
     const int channel = ChNodeNumber(node);
-    // A channel that does not answer, or whose table is not read whole, keeps its rows.
-    auto list = std::make_unique<TPrgInfoList>();
-    const std::optional<PrgTableFault> fault = ReadEncInputList(m_deviceIp, port(), channel, timeoutMs, *list);
+    // The table may take the typed time-out (minutes): a device job on copies, taken only once it is
+    // Done for the unit it began with. A Cancel, a channel that does not answer, or a table not read
+    // whole keeps the channel's rows.
+    struct Read
+    {
+        std::optional<PrgTableFault> fault;
+        TPrgInfoList list;
+    };
+    const TDeviceJobResult<std::shared_ptr<Read>> read = RunDeviceJob<std::shared_ptr<Read>>(
+        this, QStringLiteral("Reading the input programs of CH%1").arg(channel),
+        [ip = m_deviceIp, port = port(), channel, timeoutMs](TDeviceJobState &) {
+            auto got = std::make_shared<Read>();
+            got->fault = ReadEncInputList(ip, port, channel, timeoutMs, got->list);
+            return got;
+        });
+    if (!read || !(node = ChNodeByNumber(tvInputProgram, channel)))
+        return;
+    const std::optional<PrgTableFault> &fault = (*read)->fault;
+    const TPrgInfoList *list = &(*read)->list;
     if (fault != PrgTableFault::None) {
         if (fault) {
             TPrgTablesNotTaken notTaken = tablesNotTaken(btnRefreshInput->text(), QStringLiteral("input programs"));

@@ -253,11 +253,20 @@ void TMux2OutPage::BitBtn3Click()
         return;
     }
     const int c = ChNodeNumber(node);
+    // The table may take the typed time-out (minutes): a device job on copies, taken only once it is
+    // Done for the unit it began with; after a Cancel the channel keeps what it showed.
+    const TDeviceJobResult<std::optional<QByteArray>> read = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the input programs of CH%1").arg(c),
+        [ip = m_host.SelectedIp(), port = m_host.SelectedPort(), c, timeoutMs = MuxInputTimeout](TDeviceJobState &) {
+            return ReadMux2InputPrograms(ip, port, c, timeoutMs);
+        });
+    if (!read || !(node = ChNodeByNumber(TreeView2, c)))
+        return;
     // Without a reply the records stay: the selection table keeps their routing. A table not read
     // whole (no count, an entry cut, fewer program numbers than entries, channel 1's CA block
     // missing) changes nothing, is told, and the channel counts as not read: no write carries it.
     TPrgInfoList &list = m_programs->channel(c);
-    const auto reply = ReadMux2InputPrograms(m_host.SelectedIp(), m_host.SelectedPort(), c, MuxInputTimeout);
+    const std::optional<QByteArray> &reply = *read;
     const PrgTableFault fault = reply ? ParseMux2ProgramTable(*reply, c, list, m_programs->inputCa)
                                       : PrgTableFault::Empty;
     const bool whole = fault == PrgTableFault::None;

@@ -8,6 +8,7 @@
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtWidgets/QTreeWidget>
 
 namespace orvik::pages {
@@ -92,13 +93,11 @@ QTreeWidget *TwoOutMuxEngine::activeOutputTree() const
     return nullptr;
 }
 
-const TPrgInfoList *TwoOutMuxEngine::ReadOutputList(int channel, int apply)
+const TPrgInfoList *TwoOutMuxEngine::keepOutputList(int channel, const std::optional<QByteArray> &bytes)
 {
     if (channel < 1 || channel > kMux4Channels)
         return nullptr;
-    const auto bytes = ReadMux4OutputList(Programs.ip(), currentPort(), channel, apply, listTimeoutMs());
-    return KeepWholeMux4List(Programs.format(), bytes, Programs.output(channel)) ? &Programs.output(channel)
-                                                                                  : nullptr;
+    return KeepWholeMux4List(Programs.format(), bytes, Programs.output(channel)) ? &Programs.output(channel) : nullptr;
 }
 
 void TwoOutMuxEngine::AddPrgNodes(const TPrgInfoList &list, QTreeWidgetItem *channelNode)
@@ -123,9 +122,19 @@ void TwoOutMuxEngine::RefreshInput()
     if (!IsChNode(node))
         return;
     Mux4BusyScope busy(m_busy);
-    // A channel that does not answer keeps its list and the rows it showed.
+    // The list may take the typed time-out (minutes): a device job on copies, its list taken only
+    // once the job is Done for the unit it began with. A Cancel, or a channel that does not answer,
+    // keeps the list and the rows the channel showed.
     const int channel = ChNodeNumber(node);
-    if (Programs.readInput(channel, listTimeoutMs())) {
+    const QPointer<TwoOutMuxEngine> self(this);
+    const TDeviceJobResult<std::optional<QByteArray>> read = RunDeviceJob<std::optional<QByteArray>>(
+        m_input, QStringLiteral("Reading the input programs of CH%1").arg(channel),
+        [ip = Programs.ip(), port = Programs.port(), channel, timeoutMs = listTimeoutMs()](TDeviceJobState &) {
+            return ReadMux4InputList(ip, port, channel, timeoutMs);
+        });
+    if (!read || !self || !m_input || !(node = ChNodeByNumber(m_input, channel)))
+        return;
+    if (KeepWholeMux4List(Programs.format(), *read, Programs.input(channel))) {
         ClearNodeChildren(node);
         AddPrgNodes(Programs.input(channel), node);
     }
@@ -185,8 +194,7 @@ bool TwoOutMuxEngine::SetProgramRouting(QTreeWidgetItem *programNode, int route)
         return false;
     Mux4BusyScope busy(m_busy);
     UpdateInputCaption(channel, index, route);
-    const TPrgInfoList *list =
-        KeepWholeMux4List(Programs.format(), done->list, Programs.output(channel)) ? &Programs.output(channel) : nullptr;
+    const TPrgInfoList *list = keepOutputList(channel, done->list);
     if (route == kMux4RouteA || route == kMux4RouteB) {
         QTreeWidgetItem *a = ChNodeByNumber(m_outputA, channel);
         QTreeWidgetItem *b = ChNodeByNumber(m_outputB, channel);
@@ -281,9 +289,7 @@ void TwoOutMuxEngine::refreshOutputs(const std::vector<QPointer<QTreeWidget>> &t
                          [&](int c) -> const TPrgInfoList * {
                              if (c < 1 || c > kMux4Channels || std::size_t(c) > tree.size())
                                  return nullptr;
-                             return KeepWholeMux4List(Programs.format(), tree[std::size_t(c - 1)], Programs.output(c))
-                                        ? &Programs.output(c)
-                                        : nullptr;
+                             return keepOutputList(c, tree[std::size_t(c - 1)]);
                          });
     }
 }
@@ -305,11 +311,35 @@ void TwoOutMuxEngine::ModifyProgram()
     TPrgInfo record = Programs.output(channel).prg[std::size_t(index)];
     if (!EditProgram(record))
         return;
-    // A record the unit did not echo changes nothing the tree shows.
-    if (!Programs.sendRecord(record))
+    // The record and the channel's list read again, each waiting (the list the typed time-out): a
+    // job that writes, on copies. A record the unit did not echo, or a Cancel, changes nothing the
+    // tree shows.
+    const std::optional<QByteArray> datagram = Mux4ProgramRecord(Programs.format(), record);
+    if (!datagram)
+        return;
+    const QPointer<TwoOutMuxEngine> self(this);
+    const QPointer<QTreeWidget> owner(tree);
+    struct Modified
+    {
+        bool echoed = false;
+        std::optional<QByteArray> list;
+    };
+    const TDeviceJobResult<Modified> done = RunDeviceJob<Modified>(
+        tree, QStringLiteral("Modifying a program of CH%1").arg(channel),
+        TJobWrites{Programs.ip(), Programs.port(), QStringLiteral("Modify Program"), QStringLiteral("the program record")},
+        [ip = Programs.ip(), port = Programs.port(), listPort = currentPort(), channel, record = *datagram,
+         timeoutMs = listTimeoutMs()](TDeviceJobState &job) {
+            Modified got;
+            got.echoed = SendRecord(ip, port, std::span(reinterpret_cast<const std::uint8_t *>(record.constData()),
+                                                        std::size_t(record.size())));
+            if (got.echoed && !job.Cancelled())
+                got.list = ReadMux4OutputList(ip, listPort, channel, 0, timeoutMs);
+            return got;
+        });
+    if (!done || !done->echoed || !self || !owner || !(parent = ChNodeByNumber(owner, channel)))
         return;
     Mux4BusyScope busy(m_busy);
-    RelistOutputChannel(parent, ReadOutputList(channel, 0), tree == m_outputA ? kMux4RouteA : kMux4RouteB);
+    RelistOutputChannel(parent, keepOutputList(channel, done->list), owner == m_outputA ? kMux4RouteA : kMux4RouteB);
     mux4ExpandOneLevel(parent);
 }
 
@@ -320,7 +350,19 @@ void TwoOutMuxEngine::RefreshOutputChannel()
     if (!IsChNode(node))
         return;
     Mux4BusyScope busy(m_busy);
-    RelistOutputChannel(node, ReadOutputList(ChNodeNumber(node), 0), tree == m_outputA ? kMux4RouteA : kMux4RouteB);
+    // The list may take the typed time-out (minutes): a device job on copies, as RefreshInput.
+    const int channel = ChNodeNumber(node);
+    const QPointer<TwoOutMuxEngine> self(this);
+    const QPointer<QTreeWidget> owner(tree);
+    const TDeviceJobResult<std::optional<QByteArray>> read = RunDeviceJob<std::optional<QByteArray>>(
+        tree, QStringLiteral("Reading the output programs of CH%1").arg(channel),
+        [ip = Programs.ip(), port = currentPort(), channel, timeoutMs = listTimeoutMs()](TDeviceJobState &) {
+            return channel >= 1 && channel <= kMux4Channels ? ReadMux4OutputList(ip, port, channel, 0, timeoutMs)
+                                                             : std::nullopt;
+        });
+    if (!read || !self || !owner || !(node = ChNodeByNumber(owner, channel)))
+        return;
+    RelistOutputChannel(node, keepOutputList(channel, *read), owner == m_outputA ? kMux4RouteA : kMux4RouteB);
     mux4ExpandOneLevel(node);
 }
 

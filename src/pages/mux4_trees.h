@@ -51,9 +51,9 @@ public:
     // The selected channel node of the output tree in use is read again.
     void RefreshOutputChannel();
 
-    // Reads an output channel's list into Programs: the kept list when it came whole, null (the
-    // kept list unchanged) otherwise.
-    const TPrgInfoList *ReadOutputList(int channel, int apply);
+    // Keeps an output channel's list read (by a job) in Programs when it came whole: the kept list,
+    // else null (the kept list unchanged).
+    const TPrgInfoList *keepOutputList(int channel, const std::optional<QByteArray> &bytes);
     void AddPrgNodes(const TPrgInfoList &list, QTreeWidgetItem *channelNode);
     // False, with nothing written and no tree touched, when the selection table could not be read.
     bool SetProgramRouting(QTreeWidgetItem *programNode, int route);

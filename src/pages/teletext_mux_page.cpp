@@ -16,6 +16,7 @@
 #include "toolbox/tables/decimal_text.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/message_box.h"
@@ -44,6 +45,33 @@
 namespace orvik::pages {
 
 namespace {
+
+// A remote setting's read waits up to three seconds: a device job on copies of the address, its
+// value taken only once the job is Done for the unit it began with (nothing after a Cancel).
+template <class Value>
+std::optional<Value> teleReadJob(QWidget *owner, const QString &what, const QString &ip, int port,
+                                 std::optional<Value> (*read)(const QString &, int))
+{
+    const TDeviceJobResult<std::optional<Value>> got = RunDeviceJob<std::optional<Value>>(
+        owner, QStringLiteral("Reading the %1").arg(what), [ip, port, read](TDeviceJobState &) { return read(ip, port); });
+    return got ? *got : std::nullopt;
+}
+
+// Its write, as a job that writes: after a Cancel the runner says the unit may hold the new value.
+template <class Value>
+void teleWriteJob(QWidget *owner, const QString &what, const QString &action, const QString &ip, int port,
+                  void (*write)(const QString &, int, const Value &), const Value &value)
+{
+    RunDeviceJob<bool>(owner, QStringLiteral("Writing the %1").arg(what),
+                       TJobWrites{ip, port, action, QStringLiteral("the new %1").arg(what)},
+                       [ip, port, write, value](TDeviceJobState &) {
+                           write(ip, port, value);
+                           return true;
+                       });
+}
+
+void teleSetForceVideo(const QString &ip, int port, const std::uint8_t &value) { SetTeleForceVideo(ip, port, value); }
+void teleSetPidMapping(const QString &ip, int port, const std::uint8_t &value) { SetTelePidMapping(ip, port, value); }
 
 QPushButton *teleButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -606,7 +634,8 @@ void TTeletextMuxPage::BitBtn67Click()
 
 void TTeletextMuxPage::btnForceVideoOptGetClick()
 {
-    if (const auto value = ReadTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort())) {
+    if (const auto value = teleReadJob(this, QStringLiteral("force video option"), m_host.SelectedIp(),
+                                       m_host.SelectedPort(), &ReadTeleForceVideo)) {
         m_forceVideoRead = *value;
         (*value == 1 ? rbForceVideoOptP0 : rbForceVideoOptP1)->setChecked(true);
         m_forceVideo->Filled(selectedUnit());
@@ -618,13 +647,15 @@ void TTeletextMuxPage::btnForceVideoOptSetClick()
     if (!GuardConversion([&] { RequireFilled({m_forceVideo}, selectedUnit(), btnForceVideoOptSet, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
     // A pair left as the read showed it sends the byte read (only 1 shows "Reserved 0").
-    SetTeleForceVideo(m_host.SelectedIp(), m_host.SelectedPort(),
-                      std::uint8_t(TwoStateValue(rbForceVideoOptP0->isChecked(), m_forceVideoRead == 1, m_forceVideoRead)));
+    teleWriteJob(this, QStringLiteral("force video option"), btnForceVideoOptSet->text(), m_host.SelectedIp(),
+                 m_host.SelectedPort(), &teleSetForceVideo,
+                 std::uint8_t(TwoStateValue(rbForceVideoOptP0->isChecked(), m_forceVideoRead == 1, m_forceVideoRead)));
 }
 
 void TTeletextMuxPage::btnPidMappingGetClick()
 {
-    if (const auto value = ReadTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort())) {
+    if (const auto value = teleReadJob(this, QStringLiteral("PID mapping"), m_host.SelectedIp(), m_host.SelectedPort(),
+                                       &ReadTelePidMapping)) {
         m_pidMappingRead = *value;
         (*value == 0 ? rbPidMap : rbPidNotMap)->setChecked(true);
         m_pidMapping->Filled(selectedUnit());
@@ -636,8 +667,9 @@ void TTeletextMuxPage::btnPidMappingSetClick()
     if (!GuardConversion([&] { RequireFilled({m_pidMapping}, selectedUnit(), btnPidMappingSet, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
     // A pair left as the read showed it sends the byte read (only 0 shows "mapped"); moved, 0 or 1.
-    SetTelePidMapping(m_host.SelectedIp(), m_host.SelectedPort(),
-                      std::uint8_t(TwoStateValue(rbPidNotMap->isChecked(), m_pidMappingRead != 0, m_pidMappingRead)));
+    teleWriteJob(this, QStringLiteral("PID mapping"), btnPidMappingSet->text(), m_host.SelectedIp(),
+                 m_host.SelectedPort(), &teleSetPidMapping,
+                 std::uint8_t(TwoStateValue(rbPidNotMap->isChecked(), m_pidMappingRead != 0, m_pidMappingRead)));
 }
 
 void TTeletextMuxPage::btnTeleOrgNetworkIdGetClick()
@@ -668,7 +700,8 @@ void TTeletextMuxPage::btnTeleOrgNetworkIdSetClick()
 
 void TTeletextMuxPage::btnTeleTextDataServicePortsClick()
 {
-    const auto ports = ReadTelePorts(m_host.SelectedIp(), m_host.SelectedPort());
+    const auto ports = teleReadJob(this, QStringLiteral("data service ports"), m_host.SelectedIp(),
+                                   m_host.SelectedPort(), &ReadTelePorts);
     if (!ports)
         return;
     QComboBox *const lists[] = {cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort};
@@ -683,7 +716,8 @@ void TTeletextMuxPage::btnDataServicePortsClick()
     if (!GuardConversion([&] { RequireFilled({m_ports}, selectedUnit(), btnDataServicePorts, QLatin1String(kTeleRemoteSetting)); }, this))
         return;
     const TeleFourBytes ports = teleSelectedOrRead({cbDataBroadcastPort, cbEPGPorts, cbNitSrcPort, cbBatPort}, m_portsRead);
-    SetTelePorts(m_host.SelectedIp(), m_host.SelectedPort(), ports);
+    teleWriteJob(this, QStringLiteral("data service ports"), btnDataServicePorts->text(), m_host.SelectedIp(),
+                 m_host.SelectedPort(), &SetTelePorts, ports);
 }
 
 void TTeletextMuxPage::btnTeleMuxIntervalGetClick()

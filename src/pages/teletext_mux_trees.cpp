@@ -258,7 +258,7 @@ void TTeletextMuxPage::BitBtn58Click()
 {
     if (m_inputRunning)
         return;
-    TeletextListFormat = ReadTeleListFormat(m_host.SelectedIp(), m_host.SelectedPort());
+    // The list format is read with the channel, in the job.
     QTreeWidgetItem *node = TreeView8->currentItem();
     if (!IsChNode(node)) {
         m_inputQueue.clear();
@@ -463,12 +463,19 @@ void TTeletextMuxPage::btnD47ChRefreshClick()
     if (!IsChNode(node))
         return;
     const int c = ChNodeNumber(node);
-    const auto reply = ReadTeleOutputChannel(m_host.SelectedIp(), m_host.SelectedPort(), c, 2, OutputTimeoutMs);
-    if (!reply)
+    // The channel waits up to ten seconds: a device job on copies, taken only once it is Done for the
+    // unit it began with; after a Cancel the channel keeps what it showed.
+    const TDeviceJobResult<std::optional<QByteArray>> read = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the output programs of CH%1").arg(c),
+        [ip = m_host.SelectedIp(), port = m_host.SelectedPort(), c, timeoutMs = OutputTimeoutMs](TDeviceJobState &) {
+            return ReadTeleOutputChannel(ip, port, c, 2, timeoutMs);
+        });
+    if (!read || !*read)
         return;
+    const QByteArray &reply = **read;
     TPrgTablesNotTaken notTaken({m_host.SelectedIp(), m_host.SelectedPort(), kTeleTreesPage, btnD47ChRefresh->text()},
                                 QStringLiteral("output programs"));
-    notTaken.add(c, takeOutputTable(c, 2, *reply));
+    notTaken.add(c, takeOutputTable(c, 2, reply));
     notTaken.tell();
     ShowCaList(m_programs->outCa(kTeleShownCaChannel), lvOutCa);
 }

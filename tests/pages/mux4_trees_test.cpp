@@ -3,11 +3,14 @@
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/transport/exchange_notes.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,63 @@ TEST_F(Mux4TreesTest, RoutingIsAJobThatCancelEnds)
     EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
     EXPECT_EQ(told.rows[0].detail,
               QStringLiteral("cancelled; the unit may hold the routing of program 2 of CH3, its output list not read again"));
+}
+
+// Refresh Input, an output channel's refresh and Modify wait up to the typed time-out: device jobs
+// whose progress form comes up, whose Cancel sends nothing more, is told once, and leaves the trees
+// as they were.
+TEST_F(Mux4TreesTest, ChannelReadsAndModifyAreJobsThatCancelEnds)
+{
+    device.reply(treesBytes({0x47, 0x47, 0x08}), treesList(0x08, 3, {{1, "News"}}));
+    engine.RefreshOutputA();
+    ASSERT_EQ(ChNodeByNumber(&outA, 3)->childCount(), 1);
+    engine.ListTimeoutMs = [] { return 3000; };
+    engine.EditProgram = [](TPrgInfo &record) {
+        record.pmtPid = 0x1ABC;
+        return true;
+    };
+    struct Case {
+        const char *name;
+        QByteArray silent; // the request the unit holds when Cancel is pressed
+        QString told;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Refresh Input", treesBytes({0x47, 0x47, 0x03, 3}), ReadJobCancelText(),
+         [&] {
+             input.setCurrentItem(ChNodeByNumber(&input, 3));
+             engine.RefreshInput();
+         }},
+        {"Refresh Output", treesBytes({0x47, 0x47, 0x08, 3}), ReadJobCancelText(),
+         [&] {
+             engine.SetActiveTree(&outA);
+             outA.setCurrentItem(ChNodeByNumber(&outA, 3));
+             engine.RefreshOutputChannel();
+         }},
+        {"Modify", treesBytes({0x47, 0x47, 0x07}), QStringLiteral("cancelled; the unit may hold the program record"),
+         [&] {
+             engine.SetActiveTree(&outA);
+             outA.setCurrentItem(ChNodeByNumber(&outA, 3)->child(0));
+             engine.ModifyProgram();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.clearRequests();
+        const HeldAnswer held(device, c.silent, {});
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(device, c.act, {}, [&] { return held.holding(); });
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        EXPECT_EQ(device.requestCount(), 1u);
+        EXPECT_TRUE(device.lastRequest().startsWith(c.silent));
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows[0].detail, c.told);
+        EXPECT_EQ(ChNodeByNumber(&input, 3)->childCount(), 3);
+        ASSERT_EQ(ChNodeByNumber(&outA, 3)->childCount(), 1);
+    }
 }
 
 TEST_F(Mux4TreesTest, AFailedTableReadChangesNothing)

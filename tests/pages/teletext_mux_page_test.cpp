@@ -5,6 +5,7 @@
 #include "pages/page_test_host.h"
 #include "pages/teletext_mux_page.h"
 #include "support/fake_device.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/read_requests.h"
 
@@ -391,6 +392,57 @@ TEST_F(TeletextMuxPageTest, ValuesPastTheirFieldAreRefusedOrWarned)
     page.Edit115Exit();
     EXPECT_EQ(messages.lastText(), QStringLiteral("Input Value Max=120Mbps,Min=0Mbps"));
     EXPECT_EQ(sentBy(page.BitBtn65), teleBytes({0x47, 0x43, 0x02, 0x01, 0xD8, 0xA8}));
+}
+
+// The settings that wait up to three seconds on their answer (the PID mapping, the force video
+// option, the data service ports), read and written, are device jobs: with the unit gone silent the
+// progress form comes up, Cancel ends the job, nothing more goes, the Cancel is told once, and the
+// controls show what was read before.
+TEST_F(TeletextMuxPageTest, SettingsWaitingOnASilentUnitAreJobsThatCancelEnds)
+{
+    const auto read = [&] {
+        device.clearScript();
+        device.echoWith(teleBytes({0x47, 0x43, 0x0A, 0x00}), teleBytes({0x05}));
+        device.echoWith(teleBytes({0x47, 0x43, 0x0B, 0x00}), teleBytes({0x01}));
+        device.echoWith(teleBytes({0x47, 0x43, 0x15, 0x00}), teleBytes({0x02, 0x09, 0x07, 0x08}));
+        for (QPushButton *get : {page.btnPidMappingGet, page.btnForceVideoOptGet, page.btnTeleTextDataServicePorts})
+            get->click();
+        ASSERT_TRUE(page.rbPidNotMap->isChecked());
+        ASSERT_TRUE(page.rbForceVideoOptP0->isChecked());
+        ASSERT_EQ(page.cbNitSrcPort->currentText(), QStringLiteral("7"));
+    };
+    struct Case {
+        QPushButton *button;
+        QByteArray silent;
+        QString told;
+    };
+    const QString reads = ReadJobCancelText();
+    const Case cases[] = {
+        {page.btnPidMappingGet, teleBytes({0x47, 0x43, 0x0A, 0x00}), reads},
+        {page.btnForceVideoOptGet, teleBytes({0x47, 0x43, 0x0B, 0x00}), reads},
+        {page.btnTeleTextDataServicePorts, teleBytes({0x47, 0x43, 0x15, 0x00}), reads},
+        {page.btnPidMappingSet, teleBytes({0x47, 0x43, 0x0A, 0x01}),
+         QStringLiteral("cancelled; the unit may hold the new PID mapping")},
+        {page.btnForceVideoOptSet, teleBytes({0x47, 0x43, 0x0B, 0x01}),
+         QStringLiteral("cancelled; the unit may hold the new force video option")},
+        {page.btnDataServicePorts, teleBytes({0x47, 0x43, 0x15, 0x01}),
+         QStringLiteral("cancelled; the unit may hold the new data service ports")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        read();
+        device.clearScript();
+        device.clearRequests();
+        const HeldAnswer held(device, c.silent, {});
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { c.button->click(); }, {}, [&] { return held.holding(); });
+        ExpectCancelToldOnce(cancel, device, told.rows, c.told);
+        EXPECT_EQ(device.requestCount(), 1u);
+        EXPECT_TRUE(page.rbPidNotMap->isChecked());
+        EXPECT_TRUE(page.rbForceVideoOptP0->isChecked());
+        EXPECT_EQ(page.cbNitSrcPort->currentText(), QStringLiteral("7"));
+    }
 }
 
 TEST_F(TeletextMuxPageTest, ReadsSelectTheirControlsAndKeepThemWithoutReply)

@@ -162,9 +162,9 @@ TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgress
             device.replyMany(request, tvFragments(block));
 
         inputChannel(1);
-        ASSERT_EQ(device.requestCount(), 3u); // the status, again in the job, then the channel
-        EXPECT_EQ(device.requests()[1], kTvStatus);
-        EXPECT_EQ(device.requests()[2], request);
+        ASSERT_EQ(device.requestCount(), 2u); // the status in the job, then the channel
+        EXPECT_EQ(device.requests()[0], kTvStatus);
+        EXPECT_EQ(device.requests()[1], request);
         EXPECT_EQ(page.TeletextListFormat, format);
         EXPECT_EQ(idleLog, (std::vector<bool>{false, true}));
         EXPECT_TRUE(page.TeletextMuxIdle());
@@ -186,12 +186,12 @@ TEST_F(TeletextMuxTreesTest, InputChReadsInTheFormatOfTheStatusBesideTheProgress
         EXPECT_EQ(idleLog, (std::vector<bool>{false, true, false, true}));
     }
 
-    // Without a channel node only the status is asked.
+    // Without a channel node nothing is asked.
     device.clearRequests();
     page.TreeView8->setCurrentItem(page.TreeView8->topLevelItem(0));
     page.BitBtn58Click();
     EXPECT_EQ(messages.lastText(), QStringLiteral("Please Select Channel Number"));
-    EXPECT_EQ(device.requests(), (std::vector<QByteArray>{kTvStatus}));
+    EXPECT_TRUE(device.requests().empty());
 }
 
 TEST_F(TeletextMuxTreesTest, InputReadsEveryChannelInTurn)

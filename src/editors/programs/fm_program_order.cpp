@@ -6,6 +6,7 @@
 #include "toolbox/transport/selection.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -228,39 +229,61 @@ bool TfmProgram_order::buildForSend(TProgramOrderBlock &block)
 
 void TfmProgram_order::readOwn(std::uint8_t subCommand, int timeoutMs)
 {
-    const std::array<std::uint8_t, 4> request{0x47, 'D', 0x0A, subCommand};
-    // Room for a reply padded past the block: the bytes after it are not looked at.
-    std::vector<std::uint8_t> buffer(kReplySize, 0);
-    std::copy(request.begin(), request.end(), buffer.begin());
-    const int received = SendRequest(deviceIp(), devicePort(), buffer, int(request.size()), timeoutMs);
-    // The block starts at reply byte 3 (its byte 0 is the echoed sub-command); a reply that does not
-    // echo the request or stops inside its entries leaves the list and the last block as they were.
-    bool ok = received >= 5 && EchoMatches(std::span(buffer).first(size_t(received)), request);
-    if (ok) {
-        const int count = buffer[4];
-        ok = count <= TProgramOrderBlock::kMaxEntries && received >= 5 + 6 * count;
-    }
-    if (ok) {
-        std::array<std::uint8_t, TProgramOrderBlock::kSize> bytes{};
-        std::copy_n(buffer.begin() + 3, std::min<int>(received - 3, TProgramOrderBlock::kSize), bytes.begin());
-        m_lastBlock = TProgramOrderBlock::decode(bytes);
-        m_order->Filled(target());
-        ShowOrder(*m_lastBlock);
-    }
-    emit read(ok);
+    // The read may wait for up to half a minute: a device job on copies of the address, its block
+    // taken only once the job is Done for the unit it began with. After a Cancel the list stays.
+    const TUnitPart from = target();
+    const TDeviceJobResult<std::optional<TProgramOrderBlock>> read = RunDeviceJob<std::optional<TProgramOrderBlock>>(
+        this, QStringLiteral("Reading the program order"),
+        [ip = from.ip, port = from.port, subCommand, timeoutMs](TDeviceJobState &) -> std::optional<TProgramOrderBlock> {
+            const std::array<std::uint8_t, 4> request{0x47, 'D', 0x0A, subCommand};
+            // Room for a reply padded past the block: the bytes after it are not looked at.
+            std::vector<std::uint8_t> buffer(kReplySize, 0);
+            std::copy(request.begin(), request.end(), buffer.begin());
+            const int received = SendRequest(ip, port, buffer, int(request.size()), timeoutMs);
+            // The block starts at reply byte 3 (its byte 0 is the echoed sub-command); a reply that
+            // does not echo the request or stops inside its entries leaves the list and the last
+            // block as they were.
+            if (received < 5 || !EchoMatches(std::span(buffer).first(size_t(received)), request))
+                return std::nullopt;
+            const int count = buffer[4];
+            if (count > TProgramOrderBlock::kMaxEntries || received < 5 + 6 * count)
+                return std::nullopt;
+            std::array<std::uint8_t, TProgramOrderBlock::kSize> bytes{};
+            std::copy_n(buffer.begin() + 3, std::min<int>(received - 3, TProgramOrderBlock::kSize), bytes.begin());
+            return TProgramOrderBlock::decode(bytes);
+        });
+    if (read.ending != TDeviceJobEnding::Done)
+        return;
+    takeRead(from, *read);
 }
 
 void TfmProgram_order::readType(bool parse)
 {
-    TProgramOrderBlock block;
-    const bool ok = parse ? ParseProgramOrder(deviceIp(), devicePort(), *m_type, block, kOwnerTimeoutMs)
-                          : GetProgramOrder(deviceIp(), devicePort(), *m_type, block, kOwnerTimeoutMs);
-    if (ok && block.count <= TProgramOrderBlock::kMaxEntries) {
-        m_lastBlock = block;
-        m_order->Filled(target());
-        ShowOrder(block);
+    // Parse and Get wait up to ten seconds each: a job as readOwn.
+    const TUnitPart from = target();
+    const TDeviceJobResult<std::optional<TProgramOrderBlock>> read = RunDeviceJob<std::optional<TProgramOrderBlock>>(
+        this, parse ? QStringLiteral("Parsing the program order") : QStringLiteral("Reading the program order"),
+        [ip = from.ip, port = from.port, type = *m_type, parse](TDeviceJobState &) -> std::optional<TProgramOrderBlock> {
+            TProgramOrderBlock block;
+            const bool ok = parse ? ParseProgramOrder(ip, port, type, block, kOwnerTimeoutMs)
+                                  : GetProgramOrder(ip, port, type, block, kOwnerTimeoutMs);
+            if (!ok || block.count > TProgramOrderBlock::kMaxEntries)
+                return std::nullopt;
+            return block;
+        });
+    if (read.ending != TDeviceJobEnding::Done)
+        return;
+    takeRead(from, *read);
+}
+
+void TfmProgram_order::takeRead(const TUnitPart &from, const std::optional<TProgramOrderBlock> &block)
+{
+    if (block) {
+        m_lastBlock = *block;
+        m_order->Filled(from);
+        ShowOrder(*block);
     }
-    emit read(ok && block.count <= TProgramOrderBlock::kMaxEntries);
+    emit read(block.has_value());
 }
 
 void TfmProgram_order::setType()
@@ -270,9 +293,19 @@ void TfmProgram_order::setType()
     TProgramOrderBlock block = *m_lastBlock;
     if (!buildForSend(block))
         return;
-    const bool ok = SetProgramOrder(deviceIp(), devicePort(), *m_type, block);
+    // The write waits for its echo for seconds: a job that writes, on copies. After a Cancel the
+    // order shown stays the one read; the runner says the unit may hold the new one.
+    const TUnitPart to = target();
+    const TDeviceJobResult<bool> sentOk = RunDeviceJob<bool>(
+        this, QStringLiteral("Writing the program order"),
+        TJobWrites{to.ip, to.port, btnSet->text().remove(QLatin1Char('&')).trimmed(), QStringLiteral("the new program order")},
+        [ip = to.ip, port = to.port, type = *m_type, block](TDeviceJobState &) {
+            return SetProgramOrder(ip, port, type, block);
+        });
+    if (!sentOk)
+        return;
     m_lastBlock = block;
-    emit sent(ok);
+    emit sent(*sentOk);
 }
 
 } // namespace orvik

@@ -79,6 +79,8 @@ private:
     void btnSetClick();
     void readOwn(std::uint8_t subCommand, int timeoutMs);
     void readType(bool parse);
+    // Takes what a read job gave once it was Done for the unit it began with (`from`).
+    void takeRead(const TUnitPart &from, const std::optional<TProgramOrderBlock> &block);
     void setType();
     bool buildForSend(TProgramOrderBlock &block);
 

@@ -12,6 +12,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/char_key_filter.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/radio_group.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace orvik {
@@ -192,13 +194,37 @@ void TfmQpskToTransMux::takeVariant()
 
 void TfmQpskToTransMux::btnGetInputClick()
 {
-    QByteArray block(kD10BlockSize, '\0');
-    if (ReadDeviceBlock(m_ipCopy, GetDevicePort(), m_qam->requests(), block) != BlockExchangeResult::Ok)
+    // The block waits up to seconds, the variant after it: one device job on copies, taken only once
+    // it is Done for the unit it began with. After a Cancel both forms keep what they held.
+    struct Read {
+        BlockExchangeResult result = BlockExchangeResult::NotSent;
+        QByteArray block;
+        std::optional<unsigned> variant;
+    };
+    const TDeviceJobResult<Read> read = RunDeviceJob<Read>(
+        this, QStringLiteral("Reading the input settings"),
+        [ip = m_ipCopy, port = GetDevicePort(), requests = m_qam->requests()](TDeviceJobState &job) {
+            Read got{BlockExchangeResult::NotSent, QByteArray(kD10BlockSize, '\0'), std::nullopt};
+            got.result = ReadDeviceBlock(ip, port, requests, got.block);
+            if (got.result == BlockExchangeResult::Ok && !job.Cancelled()) {
+                bool ok = false;
+                const unsigned variant = QueryHardwareVariant(ip, port, &ok);
+                if (ok)
+                    got.variant = variant;
+            }
+            return got;
+        });
+    if (!read)
         return;
-    takeVariant();
+    if (read->result != BlockExchangeResult::Ok) {
+        m_qam->TakeRead(read->result, read->block); // told, nothing taken
+        return;
+    }
+    if (read->variant)
+        showForm(*read->variant == panels::kD10QamInputVariant);
     // Both forms keep the block read, so the bytes neither shows go back as the device sent them.
-    m_satellite->setKept(block, TBlockBinding::KeptFrom::Device);
-    m_qamInputBlock->setKept(block, TBlockBinding::KeptFrom::Device);
+    m_satellite->setKept(read->block, TBlockBinding::KeptFrom::Device);
+    m_qamInputBlock->setKept(read->block, TBlockBinding::KeptFrom::Device);
     m_qam->Show();
 }
 

@@ -255,6 +255,8 @@ void TfmIp_Encoder::btnGetClick()
         m_params->Get();
         return;
     }
+    // The blocks are read each as a job; a Cancel of one ends the Get: no later block is read.
+    const TJobRequestScope request;
     if (const std::optional<std::int32_t> gain = ReadIpEncoderGain(GetDeviceIp(), GetDevicePort())) {
         m_gain = *gain;
         m_gainItem->Filled({GetDeviceIp(), GetDevicePort(), {}});

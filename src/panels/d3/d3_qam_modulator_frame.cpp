@@ -13,6 +13,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/selection.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
@@ -552,6 +553,32 @@ void TfmQam::applyRate(double mbps)
 
 // ---- PID filter ---------------------------------------------------------------------------------
 
+namespace {
+
+// One request and its reply as a device job on copies (the waits of these last seconds): the reply
+// and its length (negative without one) once the job is Done for the unit it began with; nothing
+// after a Cancel (told by the runner). `writes`, for a request that changes the unit.
+std::optional<std::pair<int, QByteArray>> d3ExchangeJob(QWidget *owner, const QString &caption, const QString &ip,
+                                                        int port, const QByteArray &datagram, int replySize,
+                                                        int timeoutMs, const TJobWrites *writes = nullptr)
+{
+    std::function<std::pair<int, QByteArray>(TDeviceJobState &)> work = [ip, port, datagram, replySize,
+                                                                         timeoutMs](TDeviceJobState &) {
+        QByteArray request = datagram;
+        QByteArray reply(replySize, '\0');
+        const int length = SendRequestEx(ip, port, d3Bytes(request), d3Bytes(reply), timeoutMs);
+        return std::pair{length, reply};
+    };
+    TDeviceJobResult<std::pair<int, QByteArray>> done =
+        writes ? RunDeviceJob<std::pair<int, QByteArray>>(owner, caption, *writes, std::move(work))
+               : RunDeviceJob<std::pair<int, QByteArray>>(owner, caption, std::move(work));
+    if (!done)
+        return std::nullopt;
+    return std::move(*done);
+}
+
+} // namespace
+
 void TfmQam::addPidRow(int pid, bool marked)
 {
     auto *item = new QTreeWidgetItem(ListView6);
@@ -563,9 +590,12 @@ void TfmQam::addPidRow(int pid, bool marked)
 
 void TfmQam::BitBtn42Click()
 {
-    QByteArray reply(3 + kD3PidCount, '\0');
-    const int length = SendRequestEx(m_deviceIp, port(), d3Bytes(D3PidGetRequest()), d3Bytes(reply),
-                                     kD3PidGetTimeoutMs);
+    const std::optional<std::pair<int, QByteArray>> got =
+        d3ExchangeJob(this, QStringLiteral("Reading the PID filter"), m_deviceIp, port(), D3PidGetRequest(),
+                      3 + kD3PidCount, kD3PidGetTimeoutMs);
+    if (!got)
+        return; // cancelled: the list stays
+    const auto &[length, reply] = *got;
     // Only a whole list replaces the one shown: a cut reply would unflag the PIDs it lost.
     if (length < int(reply.size())) {
         d3Message(this, Text(TextId::GettingFailure), QMessageBox::Information);
@@ -627,9 +657,13 @@ void TfmQam::BitBtn43Click()
         if (RowMarked(ListView6, row))
             pids.push_back(ListView6->topLevelItem(row)->text(0).toInt());
     }
-    const QByteArray datagram = D3PidFilterDatagram(pids);
-    QByteArray reply(3 + kD3PidCount, '\0');
-    const int length = SendRequestEx(m_deviceIp, port(), d3Bytes(datagram), d3Bytes(reply), kD3PidSetTimeoutMs);
+    const TJobWrites writes{m_deviceIp, port(), QStringLiteral("PID Filter"), QStringLiteral("the new PID filter")};
+    const std::optional<std::pair<int, QByteArray>> got =
+        d3ExchangeJob(this, QStringLiteral("Writing the PID filter"), m_deviceIp, port(), D3PidFilterDatagram(pids),
+                      3 + kD3PidCount, kD3PidSetTimeoutMs, &writes);
+    if (!got)
+        return;
+    const auto &[length, reply] = *got;
     if (length >= 2 && reply.startsWith("GD")) {
         d3Message(this, QStringLiteral("Filter success"), QMessageBox::Information);
         m_filteredPids = pids;
@@ -655,8 +689,12 @@ void TfmQam::sendNit()
                   QMessageBox::Warning);
         return;
     }
-    QByteArray reply(1024, '\0');
-    const int length = SendRequestEx(m_deviceIp, port(), d3Bytes(datagram), d3Bytes(reply), kD3NitTimeoutMs);
+    const TJobWrites writes{m_deviceIp, port(), QStringLiteral("Send"), QStringLiteral("the NIT")};
+    const std::optional<std::pair<int, QByteArray>> got = d3ExchangeJob(
+        this, QStringLiteral("Sending the NIT"), m_deviceIp, port(), datagram, 1024, kD3NitTimeoutMs, &writes);
+    if (!got)
+        return;
+    const auto &[length, reply] = *got;
     const bool ok = length >= 2 && reply.startsWith(QByteArray("\x47\x04", 2));
     d3Message(this, ok ? QStringLiteral("NIT Table send success") : QStringLiteral("NIT Table send failure"),
               QMessageBox::Information);

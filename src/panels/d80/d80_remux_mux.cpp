@@ -25,6 +25,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -40,6 +41,32 @@ constexpr int kD80ImageChannel = 3;
 constexpr int kD80OutputPlaceholders = 5;
 constexpr int kD80SelectionDepth = 32;
 constexpr int kD80HighestPid = 0x1FFF;
+
+// A list of the unit read as a device job on copies (its transfer waits for seconds): the record once
+// the job is Done (none when none came), or why it did not parse.
+template <class Record>
+struct D80ListRead
+{
+    std::optional<Record> record;
+    std::optional<ConversionError> fault;
+};
+
+template <class Record>
+TDeviceJobResult<D80ListRead<Record>> D80ReadListJob(QWidget *owner, const QString &caption,
+                                                     std::function<bool(Record &record)> read)
+{
+    return RunDeviceJob<D80ListRead<Record>>(owner, caption, [read = std::move(read)](TDeviceJobState &) {
+        D80ListRead<Record> got;
+        try {
+            Record record;
+            if (read(record))
+                got.record = std::move(record);
+        } catch (const ConversionError &error) {
+            got.fault = error;
+        }
+        return got;
+    });
+}
 
 // An output program node: it owns its copy of the program's record.
 class D80OutputNode : public ProgramTreeNode
@@ -206,15 +233,36 @@ bool TfmD80::RefreshInputChannel(QTreeWidgetItem *channelNode)
     if (!D80IsInputChNode(channelNode))
         return true;
     const int index = channelNode->parent()->indexOfChild(channelNode);
-    panels::TVeskInputCh channel;
-    bool read = false;
+    const TDeviceJobResult<D80ListRead<panels::TVeskInputCh>> read = D80ReadListJob<panels::TVeskInputCh>(
+        this, QStringLiteral("Reading the input programs of channel %1").arg(index + 1),
+        [ip = GetDeviceIp(), port = GetDevicePort(), index](panels::TVeskInputCh &channel) {
+            return panels::ReadInputChannelList(ip, port, index, channel);
+        });
+    if (!read)
+        return true; // a Cancel (told) leaves the channel's nodes as they were
     // A list that does not parse leaves the channel's nodes as they were.
-    if (!GuardConversion([&] { read = panels::ReadInputChannelList(GetDeviceIp(), GetDevicePort(), index, channel); },
-                         this))
+    if (read->fault) {
+        ShowConversionError(*read->fault, this);
         return false;
-    if (read) // nor does a list that did not come
-        takeInputChannel(channelNode, channel);
+    }
+    QTreeWidgetItem *root = tvInputProgram->topLevelItem(0);
+    channelNode = root && index < root->childCount() ? root->child(index) : nullptr;
+    if (read->record && D80IsInputChNode(channelNode)) // nor does a list that did not come
+        takeInputChannel(channelNode, *read->record);
     return true;
+}
+
+bool TfmD80::sendRequestJob(const QString &caption, const QString &action, const QString &mayHold,
+                            const QByteArray &request, int timeoutMs)
+{
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    return RunDeviceJob<bool>(this, caption, TJobWrites{ip, port, action, mayHold},
+                              [ip, port, request, timeoutMs](TDeviceJobState &) {
+                                  panels::SendD80Request(ip, port, request, timeoutMs);
+                                  return true;
+                              })
+        .has_value();
 }
 
 void TfmD80::takeInputChannel(QTreeWidgetItem *channelNode, const panels::TVeskInputCh &channel)
@@ -295,14 +343,21 @@ void TfmD80::btnRefreshInputAllClick()
 void TfmD80::btnRefreshOutClick()
 {
     const D80Selection selection = D80Remember(tvOut1Program);
-    QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
-    if (!root)
+    if (!tvOut1Program->topLevelItem(0))
         return;
-    panels::TD80OutputCh output;
-    bool read = false;
-    GuardConversion([&] { read = panels::ReadOutputProgramList(GetDeviceIp(), GetDevicePort(), output); }, this);
+    const TDeviceJobResult<D80ListRead<panels::TD80OutputCh>> read = D80ReadListJob<panels::TD80OutputCh>(
+        this, QStringLiteral("Reading the output programs"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](panels::TD80OutputCh &output) {
+            return panels::ReadOutputProgramList(ip, port, output);
+        });
+    QTreeWidgetItem *root = tvOut1Program->topLevelItem(0);
+    if (!read || !root)
+        return; // a Cancel (told) leaves the programs shown as they were
+    if (read->fault)
+        ShowConversionError(*read->fault, this);
     // A list that did not come, or does not parse, leaves the programs shown as they were.
-    if (read) {
+    if (read->record) {
+        const panels::TD80OutputCh &output = *read->record;
         D80DeleteChildren(root);
         for (std::size_t i = 0; i < output.programs.size(); ++i) {
             const TD80Program &p = output.programs[i];
@@ -322,8 +377,10 @@ void TfmD80::btnSelectPrgClick()
     if (!D80IsInputPrgNode(node))
         return;
     const int channel = node->parent()->parent()->indexOfChild(node->parent());
-    panels::SendD80Request(GetDeviceIp(), GetDevicePort(),
-                           panels::D80SelectRequest(channel, std::uint32_t(D80InputPrgId(node))));
+    const TJobRequestScope request;
+    if (!sendRequestJob(QStringLiteral("Selecting a program"), btnSelectPrg->text(), QStringLiteral("the program selected"),
+                        panels::D80SelectRequest(channel, std::uint32_t(D80InputPrgId(node)))))
+        return;
     // Repeated clicks walk down the channel.
     QTreeWidgetItem *parent = node->parent();
     const int at = parent->indexOfChild(node);
@@ -337,8 +394,10 @@ void TfmD80::btnUnSelectClick()
     QTreeWidgetItem *node = tvOut1Program->currentItem();
     if (!D80IsOutputPrgNode(node))
         return;
-    panels::SendD80Request(GetDeviceIp(), GetDevicePort(),
-                           panels::D80UnselectRequest(std::uint32_t(D80OutputPrgNumber(node))));
+    const TJobRequestScope request;
+    if (!sendRequestJob(QStringLiteral("Removing a program"), btnUnSelect->text(), QStringLiteral("the program removed"),
+                        panels::D80UnselectRequest(std::uint32_t(D80OutputPrgNumber(node)))))
+        return;
     RunStepsAsOneRequest({[this] { btnRefreshOut->click(); }, [this] { btnRefreshInputAll->click(); }});
 }
 
@@ -398,31 +457,44 @@ void TfmD80::btnModifPrgClick()
         this);
     if (!converted)
         return;
-    panels::SendD80Request(GetDeviceIp(), GetDevicePort(), panels::D80ModifyRequest(record.handle & 0xFFFF, block));
+    const TJobRequestScope request;
+    if (!sendRequestJob(QStringLiteral("Modifying a program"), btnModifPrg->text(), QStringLiteral("the program modified"),
+                        panels::D80ModifyRequest(record.handle & 0xFFFF, block)))
+        return;
     btnRefreshOut->click();
 }
 
 void TfmD80::btnParseClick()
 {
+    // The configuration read, the parse and the channel read again, each waiting for the unit: a job
+    // each, one request: a Cancel of one ends the Parse.
+    const TJobRequestScope request;
     btnGetMux_config->click();
+    if (request.Ended())
+        return;
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (D80IsInputChNode(node)) {
         const int channel = node->parent()->indexOfChild(node);
         const int timeout = m_muxConfig.parseTimeoutMs == 0 || m_muxConfig.parseTimeoutMs > 600000
                                 ? 60000
                                 : int(m_muxConfig.parseTimeoutMs);
-        panels::SendD80Request(GetDeviceIp(), GetDevicePort(), panels::D80ParseRequest(channel), timeout);
+        if (!sendRequestJob(QStringLiteral("Parsing channel %1").arg(channel + 1), btnParse->text(),
+                            QStringLiteral("a parse under way"), panels::D80ParseRequest(channel), timeout))
+            return;
     }
     btnRefreshInput->click();
 }
 
 void TfmD80::btnGetMux_configClick()
 {
-    const auto config = panels::ReadD80MuxConfig(GetDeviceIp(), GetDevicePort());
-    // Without a reply the controls and the stored values stay as they were.
-    if (!config)
+    const TDeviceJobResult<std::optional<panels::TD80MuxConfig>> config =
+        RunDeviceJob<std::optional<panels::TD80MuxConfig>>(
+            this, QStringLiteral("Reading the mux configuration"),
+            [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &) { return panels::ReadD80MuxConfig(ip, port); });
+    // Without a reply, or after a Cancel, the controls and the stored values stay as they were.
+    if (!config || !*config)
         return;
-    m_muxConfig = *config;
+    m_muxConfig = **config;
     m_muxConfigRead->Filled(BoundUnit());
     btnSetMux_config->setEnabled(true);
     {
@@ -442,7 +514,15 @@ void TfmD80::btnSetMux_configClick()
     // A box left as the read showed it keeps the flag read (3 stays 3).
     m_muxConfig.pidMap = decltype(m_muxConfig.pidMap)(
         TwoStateValue(chkPIDMap->isChecked(), m_muxConfig.pidMap != 0, std::int64_t(m_muxConfig.pidMap)));
-    panels::WriteD80MuxConfig(GetDeviceIp(), GetDevicePort(), m_muxConfig);
+    // The write waits for its answer for seconds: a job that writes, on copies.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    RunDeviceJob<bool>(this, QStringLiteral("Writing the mux configuration"),
+                       TJobWrites{ip, port, btnSetMux_config->text(), QStringLiteral("the new mux configuration")},
+                       [ip, port, config = m_muxConfig](TDeviceJobState &) {
+                           panels::WriteD80MuxConfig(ip, port, config);
+                           return true;
+                       });
 }
 
 void TfmD80::chkPIDMapClick()

@@ -156,8 +156,13 @@ private:
     void edtTimeoutChange();
     void tabChange(int index);
 
-    // Reads one input channel into its node; false when a list did not parse (the node as it was).
+    // Reads one input channel into its node, as a job; false when a list did not parse (the node as
+    // it was).
     bool RefreshInputChannel(QTreeWidgetItem *channelNode);
+    // Sends one request the unit acts on (a selection, a parse, a record) as a job that writes, on
+    // copies, waiting up to `timeoutMs`; false when the job did not end Done (told by the runner).
+    bool sendRequestJob(const QString &caption, const QString &action, const QString &mayHold,
+                        const QByteArray &request, int timeoutMs = panels::kD80RequestTimeoutMs);
     // Shows one input channel's list as read.
     void takeInputChannel(QTreeWidgetItem *channelNode, const panels::TVeskInputCh &channel);
     TfrmPrgEditingV2 *programDialog();

@@ -8,6 +8,7 @@
 #include "editors/programs/transparent_transmit_list.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -74,14 +75,20 @@ void TfmD80::initPassAndNitTexts()
 
 void TfmD80::btnGetTransparentTransmitTableClick()
 {
+    // The table waits for seconds: a device job on copies, taken only once it is Done for the unit
+    // it began with; after a Cancel the list stays.
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const auto entries = panels::ReadD80PassTable(ip, port);
-    if (!entries)
+    const TDeviceJobResult<std::optional<std::vector<panels::TD80PassEntry>>> read =
+        RunDeviceJob<std::optional<std::vector<panels::TD80PassEntry>>>(
+            this, QStringLiteral("Reading the pass-through table"),
+            [ip, port](TDeviceJobState &) { return panels::ReadD80PassTable(ip, port); });
+    if (!read || !*read)
         return;
+    const std::vector<panels::TD80PassEntry> &entries = **read;
     m_passKept->Filled({ip, port, {}});
     fmTransparentTransmit->lvTransparentTransmit->clear();
-    for (const panels::TD80PassEntry &e : *entries) {
+    for (const panels::TD80PassEntry &e : entries) {
         TTransparentTransmitItem item;
         item.inputChannel = e.inputPort;
         item.oldPid = e.oldPid;
@@ -113,7 +120,12 @@ void TfmD80::btnSetTransparentTransmitTableClick()
     entries.reserve(std::size_t(items.size()));
     for (const TTransparentTransmitItem &item : items)
         entries.push_back({item.inputChannel, item.oldPid, item.newPid});
-    panels::WriteD80PassTable(GetDeviceIp(), GetDevicePort(), entries);
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    RunDeviceJob<bool>(this, QStringLiteral("Writing the pass-through table"),
+                       TJobWrites{ip, port, fmTransparentTransmit->btnSetTransparentTransmitTable->text(),
+                                  QStringLiteral("the new pass-through table")},
+                       [ip, port, entries](TDeviceJobState &) { return panels::WriteD80PassTable(ip, port, entries); });
 }
 
 void TfmD80::fmNIT1btnSendClick()

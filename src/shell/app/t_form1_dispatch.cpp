@@ -392,7 +392,9 @@ void TForm1::TreeView1Click()
                         fmEnMul->RefreshTrees();
                 }
                 if (t == 12 && tabTeletextMux) {
-                    tabTeletextMux->TeletextListFormat = pages::ReadTeleListFormat(ip, port);
+                    // The list format comes with the reads of the programs (each a job): until
+                    // then it is this unit's no more.
+                    tabTeletextMux->TeletextListFormat = pages::kTeleFormatNotRead;
                     tabTeletextMux->RefreshTeletextMuxTab();
                 }
                 if (t == 9 && Encoder4In1Pages) {

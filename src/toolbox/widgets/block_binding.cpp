@@ -72,12 +72,17 @@ struct TBlockBinding::Exchange
     bool shown;
 };
 
+QString TBlockBinding::blockName() const
+{
+    return m_partName.isEmpty() ? QString::fromUtf8(layout().name) : m_partName;
+}
+
 void TBlockBinding::tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const
 {
     // The block is named: a page of several blocks gets a row for each that failed.
     ReportExchangeFailure(
         {ip, port, PageCaptionOf(m_form), action, FailureKind(result), QString(),
-         m_partName.isEmpty() ? QString::fromUtf8(layout().name) : m_partName});
+         blockName()});
 }
 
 TBlockBinding::TBlockBinding(QWidget *form, const TBlockLayout &layout, TBlockRequests requests,
@@ -191,11 +196,21 @@ BlockExchangeResult TBlockBinding::Get()
 {
     if (!m_address.isSet() || m_exchangeOut)
         return BlockExchangeResult::NotSent;
-    QByteArray block(layout().size, '\0');
     const Exchange exchange(this);
-    const BlockExchangeResult result = ReadDeviceBlock(exchange.ip, exchange.port, exchange.requests, block);
-    if (!exchange.stillWanted())
+    // The read may wait for seconds: a device job on copies of the address and requests, its
+    // progress form with Cancel up meanwhile. Its block is taken only once the job is Done for the
+    // unit it began with; any other ending (told by the runner) changes nothing.
+    using Read = std::pair<BlockExchangeResult, QByteArray>;
+    const TDeviceJobResult<Read> read = RunDeviceJob<Read>(
+        m_form, QStringLiteral("Reading the %1").arg(blockName()),
+        [ip = exchange.ip, port = exchange.port, requests = exchange.requests, size = layout().size](TDeviceJobState &) {
+            QByteArray block(size, '\0');
+            const BlockExchangeResult result = ReadDeviceBlock(ip, port, requests, block);
+            return Read{result, block};
+        });
+    if (!exchange.stillWanted() || !read)
         return BlockExchangeResult::NotSent;
+    const auto &[result, block] = *read;
     if (result != BlockExchangeResult::Ok) {
         tell(result, QStringLiteral("Get"), exchange.ip, exchange.port);
         return result;
@@ -228,7 +243,19 @@ BlockExchangeResult TBlockBinding::Set()
     if (!m_address.isSet() || m_exchangeOut)
         return BlockExchangeResult::NotSent;
     const Exchange exchange(this);
-    const BlockExchangeResult result = WriteDeviceBlock(exchange.ip, exchange.port, exchange.requests, block);
+    // The write may wait for its echo for seconds: a device job on copies, as Get. After a Cancel
+    // (told by the runner: the unit may hold the block) the kept block stays what was read.
+    const TDeviceJobResult<BlockExchangeResult> written = RunDeviceJob<BlockExchangeResult>(
+        m_form, QStringLiteral("Writing the %1").arg(blockName()),
+        TJobWrites{exchange.ip, exchange.port, QStringLiteral("Set"), QStringLiteral("the %1 written").arg(blockName())},
+        [ip = exchange.ip, port = exchange.port, requests = exchange.requests, block](TDeviceJobState &) {
+            return WriteDeviceBlock(ip, port, requests, block);
+        });
+    if (!written) {
+        exchange.stillWanted();
+        return BlockExchangeResult::NotSent;
+    }
+    const BlockExchangeResult result = *written;
     // The unit holds the block only once it took it (also when the page was hidden meanwhile); a
     // write it did not take leaves what was read.
     if (result == BlockExchangeResult::Ok && exchange.sameUnit())

@@ -104,15 +104,18 @@ public:
     std::function<void(const QByteArray &block)> afterShow;
     std::function<void(QByteArray &block)> afterCollect;
 
-    // Reads the block; on Ok the kept bytes are replaced and shown. The result of the read.
+    // Reads the block as a device job (its progress form and Cancel up while it waits); on Ok the
+    // kept bytes are replaced and shown. The result of the read; NotSent when the job did not end
+    // Done for the unit it began with (the runner told it) or another exchange of the block is out.
     BlockExchangeResult Get();
     // The end of a read of the block that a device job made with requests() on copies, taken on the
     // window's thread once the job was Done for the unit bound now: Ok keeps and shows `block` as Get
     // does; any other result is told as Get tells it, naming the block, and changes nothing.
     BlockExchangeResult TakeRead(BlockExchangeResult result, const QByteArray &block);
-    // Collects (raises ConversionError before anything is sent), writes, keeps the written block
-    // once the unit took it (a write it did not take keeps what was read), re-reads when asked. The
-    // result of the write.
+    // Collects (raises ConversionError before anything is sent), writes as a device job as Get
+    // reads, keeps the written block once the unit took it (a write it did not take, or a Cancel,
+    // keeps what was read), re-reads when asked. The result of the write; NotSent when the job did
+    // not end Done.
     BlockExchangeResult Set();
     // Writes a whole block the panel holds apart from its controls (a loaded file, already checked)
     // as a device job: the progress form ticks and Cancel sends nothing more. Only once the device
@@ -154,6 +157,8 @@ private:
     void forgetBlock();
     // A failed exchange is told: a report row naming the page and what was asked.
     void tell(BlockExchangeResult result, const QString &action, const QString &ip, int port) const;
+    // What the rows and the progress form call the block.
+    QString blockName() const;
 
     TBlockBinder m_binder;
     TBlockRequests m_requests;

@@ -3,11 +3,16 @@
 
 #include "modal_helper.h"
 #include "programs_fixture.h"
+#include "support/exchange_failure_recorder.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+
+#include <optional>
 
 using namespace orvik;
 using namespace orvik::test;
@@ -164,6 +169,76 @@ TEST(AboutBox13, ModifyCopiesTheEditsIntoTheSelectedRowOnly)
     EXPECT_EQ(second->text(2), QStringLiteral("0200"));
     EXPECT_EQ(box.lvPrgInfo->topLevelItem(0)->text(2), QStringLiteral("0100"));
     EXPECT_EQ(box.BitBtn1->text(), QStringLiteral("Confirm"));
+}
+
+} // namespace
+
+namespace {
+
+// Parse, Get and Set of a unit gone silent are device jobs, with the frame's own exchange and with
+// a device type's: the progress form comes up, Cancel ends the job, nothing more goes, the Cancel is
+// told once, and the rows and the order kept stay those read before.
+TEST_F(ProgramOrderTest, ParseGetAndSetOfASilentUnitAreJobsThatCancelEnds)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::uint8_t> type; // the device type's exchange, else the frame's own
+        QByteArray silent;                // the request the unit holds when Cancel is pressed
+        QString caption;
+        QString told;
+        QPushButton *TfmProgram_order::*button;
+    };
+    const Case cases[] = {
+        {"own Parse", std::nullopt, Bytes({0x47, 'D', 0x0A, 0x02}), QStringLiteral("Reading the program order"),
+         ReadJobCancelText(), &TfmProgram_order::btnParse},
+        {"type Parse", 0x4E, Bytes({0x47, 0x4E, 0x0A, 0x02}), QStringLiteral("Parsing the program order"),
+         ReadJobCancelText(), &TfmProgram_order::btnParse},
+        {"type Get", 0x4E, Bytes({0x47, 0x4E, 0x0A, 0x02}), QStringLiteral("Reading the program order"),
+         ReadJobCancelText(), &TfmProgram_order::btnGet},
+        {"type Set", 0x4E, Bytes({0x47, 0x4E, 0x0A, 0x01}), QStringLiteral("Writing the program order"),
+         QStringLiteral("cancelled; the unit may hold the new program order"), &TfmProgram_order::btnSet},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmProgram_order order;
+        order.SetDeviceIp(device.ip());
+        order.show();
+        if (c.type)
+            order.useDeviceType(*c.type);
+        // The order read whole once: one program.
+        device.clearScript();
+        const QByteArray readRequest = c.type ? Bytes({0x47, 0x4E, 0x0A, 0x02}) : kGetRequest;
+        device.reply(readRequest, c.type ? Bytes({0x47, 0x4E, 0x0A, 0x02, 0x00, 0x01, 0x05, 0x06, 0x01, 0x00, 0x02, 0x00})
+                                         : kGetReply);
+        Press(order.btnGet);
+        ASSERT_GT(order.lvProgram->topLevelItemCount(), 0);
+        const int rows = order.lvProgram->topLevelItemCount();
+        const QString first = order.lvProgram->topLevelItem(0)->text(0);
+        const std::optional<TProgramOrderBlock> kept = order.LastBlock();
+
+        device.clearScript();
+        device.clearRequests();
+        const HeldAnswer held(device, c.silent, {});
+        QSignalSpy read(&order, &TfmProgram_order::read);
+        QSignalSpy sent(&order, &TfmProgram_order::sent);
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { QTest::mouseClick(order.*c.button, Qt::LeftButton); }, c.caption,
+            [&] { return held.holding(); });
+        // The form here shows no unit of its own: the row names no address (a panel's names its unit).
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows[0].detail, c.told);
+        EXPECT_EQ(device.requestCount(), 1u);
+        EXPECT_TRUE(device.lastRequest().startsWith(c.silent));
+        EXPECT_EQ(read.count() + sent.count(), 0) << "nothing of the job is taken";
+        EXPECT_EQ(order.lvProgram->topLevelItemCount(), rows);
+        EXPECT_EQ(order.lvProgram->topLevelItem(0)->text(0), first);
+        ASSERT_TRUE(order.LastBlock().has_value());
+        EXPECT_EQ(order.LastBlock()->encode(), kept->encode());
+    }
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orvik;
 using namespace orvik::panels;
 using namespace orvik::test;
@@ -360,6 +362,54 @@ TEST_F(D80MuxTest, ConfigurationReadsShowTheValuesAndParseReadsItFirst)
     panel->btnParse->click();
     EXPECT_EQ(commands(), (std::vector<QByteArray>{kD80ConfigRead}));
     EXPECT_EQ(requestsStartingWith(D80InputListRequestBytes(4)).size(), 1u);
+}
+
+// The waits of the multiplexing page on a unit that holds its answer are device jobs: a channel's
+// input list, the output list, the configuration's read and write, and the parse. The progress form
+// comes up, Cancel ends the job, nothing more goes (the parse reads no list after it), the Cancel is
+// told once, and what the page shows stays as read.
+TEST_F(D80MuxTest, WaitsOfTheMultiplexingPageAreJobsThatCancelEnds)
+{
+    serveInput(2, 3);
+    serveOutput({D80OutputProgram(7, 1, 3, 0, 0x20)});
+    device.reply(kD80ConfigRead, kD80ConfigRead + PanelBytes({3, 0, 0, 0, 0x30, 0x75, 0, 0}));
+    panel->btnGetMux_config->click();
+    panel->tvInputProgram->setCurrentItem(inCh(3));
+    panel->btnRefreshInput->click();
+    panel->btnRefreshOut->click();
+    ASSERT_EQ(inCh(3)->childCount(), 3);
+    ASSERT_EQ(outRoot()->childCount(), 1);
+    ASSERT_EQ(panel->edtTimeout->text(), QStringLiteral("30"));
+    struct Case {
+        const char *name;
+        QByteArray held; // the request whose answer the unit holds when Cancel is pressed
+        QString told;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Refresh Input", D80InputListRequestBytes(2), ReadJobCancelText(), [&] { panel->btnRefreshInput->click(); }},
+        {"Refresh Output", kD80OutputRequest, ReadJobCancelText(), [&] { panel->btnRefreshOut->click(); }},
+        {"GetMux_config", kD80ConfigRead, ReadJobCancelText(), [&] { panel->btnGetMux_config->click(); }},
+        {"SetMux_config", PanelBytes({0x47, 0x80, 0x0B}),
+         QStringLiteral("cancelled; the unit may hold the new mux configuration"),
+         [&] { panel->btnSetMux_config->click(); }},
+        {"Parse", PanelBytes({0x47, 0x80, 0x0C}), QStringLiteral("cancelled; the unit may hold a parse under way"),
+         [&] { panel->btnParse->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->tvInputProgram->setCurrentItem(inCh(3));
+        device.clearRequests();
+        const HeldAnswer held(device, c.held, {});
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(device, c.act, {}, [&] { return held.holding(); });
+        ExpectCancelToldOnce(cancel, device, told.rows, c.told);
+        EXPECT_TRUE(device.lastRequest().startsWith(c.held)) << "nothing after the request held";
+        EXPECT_TRUE(requestsStartingWith(D80InputListRequestBytes(2)).size() <= (c.held == D80InputListRequestBytes(2) ? 1u : 0u));
+        EXPECT_EQ(inCh(3)->childCount(), 3);
+        EXPECT_EQ(outRoot()->childCount(), 1);
+        EXPECT_EQ(panel->edtTimeout->text(), QStringLiteral("30"));
+    }
 }
 
 TEST(D80Registration, TheRowMakesTheLazyPanel)

@@ -3,6 +3,7 @@
 #include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "support/kit_sample_blocks.h"
 #include "support/typed_edit.h"
 #include "toolbox/tables/conversion_error.h"
@@ -242,6 +243,51 @@ TEST_F(KitForm, ASetIsKeptOnlyOnceTheUnitTookIt)
     ASSERT_EQ(binding->Set(), BlockExchangeResult::Ok);
     EXPECT_TRUE(SameBytes(binding->kept(), LastSetBlock()));
     EXPECT_FALSE(SameBytes(binding->kept(), DeviceBlock()));
+}
+
+// A Get or a Set of a unit gone silent is a device job: its progress form comes up, Cancel ends it,
+// nothing more goes, the Cancel is told once (a Set's as what the unit may hold), and the block kept
+// stays the one read.
+TEST_F(KitForm, GetAndSetOfASilentUnitAreJobsThatCancelEnds)
+{
+    device.echoWith(Requests().readRequest, DeviceBlock());
+    ASSERT_EQ(binding->Get(), BlockExchangeResult::Ok);
+    Control<QComboBox>("cbMode")->setCurrentIndex(0);
+    const QString name = QString::fromUtf8(kSampleLayout.name);
+    struct Case {
+        const char *name;
+        QByteArray silent; // the request the unit holds when Cancel is pressed
+        QString caption;
+        QString told;
+        QPushButton *button;
+    };
+    const Case cases[] = {
+        {"Get", Requests().readRequest, QStringLiteral("Reading the ") + name, ReadJobCancelText(), btnGet},
+        {"Set", Requests().writeHeader, QStringLiteral("Writing the ") + name,
+         QStringLiteral("cancelled; the unit may hold the %1 written").arg(name), btnSet},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.clearRequests();
+        const HeldAnswer held(device, c.silent, {});
+        QSignalSpy got(binding, &TBlockBinding::gotBlock);
+        QSignalSpy set(binding, &TBlockBinding::setDone);
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { QTest::mouseClick(c.button, Qt::LeftButton); }, c.caption,
+            [&] { return held.holding(); });
+        // The form here shows no unit of its own: the row names no address (a panel's names its unit).
+        ASSERT_TRUE(cancel.formUp);
+        EXPECT_FALSE(device.waitForRequests(cancel.sentAtCancel + 1, 300)) << "nothing more after the Cancel";
+        ASSERT_EQ(told.rows.size(), 1u);
+        EXPECT_EQ(told.rows[0].kind, ExchangeFailureKind::Cancelled);
+        EXPECT_EQ(told.rows[0].detail, c.told);
+        EXPECT_EQ(device.requestCount(), 1u);
+        EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock())) << "the block kept is the one read";
+        EXPECT_EQ(got.count() + set.count(), 0) << "nothing of the job is taken";
+        EXPECT_FALSE(binding->exchangeOut());
+    }
 }
 
 // The panel bound to another device: the kept block goes back to zeros and shows, Set waits for a
