@@ -1,6 +1,9 @@
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/row_position.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+
 namespace orvik {
 
 namespace items {
@@ -89,6 +92,12 @@ void Note(QComboBox *list, const std::optional<int> &value)
         list->setPlaceholderText(value ? UnlistedValueText(*value) : QString());
         if (list->currentIndex() != index)
             list->setCurrentIndex(index);
+        // The box is as wide as its widest text, the note counted. A combo box measures its texts
+        // once (when first shown) and again only on a change of style: told one, it measures the
+        // note in or out, and its layout gives it the room.
+        QEvent measureAgain(QEvent::StyleChange);
+        QCoreApplication::sendEvent(list, &measureAgain);
+        list->updateGeometry();
     }
     keepNoted(list, value);
     if (value)
@@ -124,6 +133,15 @@ std::optional<int> Noted(const QWidget *list)
 QString UnlistedValueText(int value)
 {
     return QStringLiteral("%1: not one of this list's values").arg(value);
+}
+
+int ListWidthTelling(TextValueTable rows, int value)
+{
+    QComboBox list;
+    FillStringsTable(&list, rows);
+    list.setCurrentIndex(-1);
+    list.setPlaceholderText(UnlistedValueText(value));
+    return list.sizeHint().width();
 }
 
 std::optional<int> ShownValue(const QObject *list)

@@ -53,6 +53,10 @@ std::optional<int> Noted(const QWidget *list);
 // What a list that shows no row for a value says of it: "7: not one of this list's values".
 QString UnlistedValueText(int value);
 
+// The width a list with these rows asks for while it tells `value` in its box (a value no row
+// holds): for lists laid out in fixed columns, whose column must hold the note whole.
+int ListWidthTelling(TextValueTable rows, int value);
+
 // The value a list was last shown from a device (SelectByObject), also while the operator's pick or
 // no row shows; none for a list never shown one, or shown no row since (ShowNoRow).
 std::optional<int> ShownValue(const QObject *list);
