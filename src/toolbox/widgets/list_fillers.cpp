@@ -2,6 +2,7 @@
 #include "toolbox/widgets/row_position.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
 #include <QtCore/QEvent>
 
 namespace orvik {
@@ -118,6 +119,8 @@ void Note(RadioGroup *list, const std::optional<int> &value)
     if (!value && !Noted(list))
         return;
     noteAsToolTip(list, value);
+    // Said on the page too, below the buttons, as a list says it in its box.
+    list->setNote(value ? UnlistedValueText(*value) : QString());
     if (value)
         watchPicks(list, &RadioGroup::clicked);
 }
@@ -133,6 +136,25 @@ std::optional<int> Noted(const QWidget *list)
 QString UnlistedValueText(int value)
 {
     return QStringLiteral("%1: not one of this list's values").arg(value);
+}
+
+void NoteNoButton(QButtonGroup *group, const std::optional<int> &value)
+{
+    const QList<QAbstractButton *> buttons = group->buttons();
+    QWidget *box = buttons.isEmpty() ? nullptr : buttons.first()->parentWidget();
+    if (!box || !box->layout())
+        return;
+    auto *line = box->findChild<QLabel *>(QStringLiteral("lblNote"), Qt::FindDirectChildrenOnly);
+    if (!line) {
+        if (!value)
+            return;
+        line = new QLabel(box);
+        line->setObjectName(QStringLiteral("lblNote"));
+        box->layout()->addWidget(line);
+        QObject::connect(group, &QButtonGroup::idClicked, line, [line] { line->hide(); });
+    }
+    line->setText(value ? UnlistedValueText(*value) : QString());
+    line->setVisible(value.has_value());
 }
 
 int ListWidthTelling(TextValueTable rows, int value)

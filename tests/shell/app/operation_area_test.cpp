@@ -250,5 +250,17 @@ TEST(WheelOverASharedDialog, LeavesItsUnfocusedControlsAlone)
     EXPECT_GT(held, 0);
 }
 
+// Every dialog of the registry says in its title what it is for (none opens as an untitled window).
+TEST(SharedDialogTitles, EveryDialogHasATitle)
+{
+    CreateSharedDialogs();
+    const auto destroy = qScopeGuard([] { DestroySharedDialogs(); });
+    for (const TSharedDialogRow &row : SharedDialogRows()) {
+        QDialog *dialog = row.create();
+        ASSERT_NE(dialog, nullptr) << row.className;
+        EXPECT_FALSE(dialog->windowTitle().trimmed().isEmpty()) << row.className;
+    }
+}
+
 } // namespace
 } // namespace orvik
