@@ -34,13 +34,16 @@ void enSelectByValue(QComboBox *box, int value)
     SelectByObject(box, value);
 }
 
-// Checks the button of `value`; none when no button has it (the value read then goes back as read).
+// Checks the button of `value`; none when no button has it (the value read then goes back as read,
+// and the box says which value it is).
 void enCheckByValue(QButtonGroup *group, int value)
 {
     if (QAbstractButton *button = group->button(value)) {
         button->setChecked(true);
+        NoteNoButton(group, std::nullopt);
         return;
     }
+    NoteNoButton(group, value);
     const bool exclusive = group->exclusive();
     group->setExclusive(false);
     for (QAbstractButton *button : group->buttons())

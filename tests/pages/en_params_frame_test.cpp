@@ -6,6 +6,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,6 +108,22 @@ TEST(EnParamsFrameTest, RecordsRoundTripThroughTheControls)
     EXPECT_EQ(frame.tvStandard()->currentIndex(), -1);
     ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
     EXPECT_EQ(builtChannel, unknown);
+
+    // A radio group that shows no button for its value says which value it is, on the page, and
+    // goes back as read; a value with a button takes the line away.
+    auto *formats = frame.findChild<QGroupBox *>(QStringLiteral("rgAUDIO_FORMAT"));
+    ASSERT_NE(formats, nullptr);
+    const auto note = [formats] {
+        const auto *line = formats->findChild<QLabel *>(QStringLiteral("lblNote"));
+        return line && line->isVisibleTo(formats) ? line->text() : QString();
+    };
+    unknown.audioFormat = 77;
+    frame.FillFromRecords(unknown, picture);
+    EXPECT_EQ(note(), QStringLiteral("77: not one of this list's values"));
+    ASSERT_TRUE(frame.BuildRecords(builtChannel, builtPicture));
+    EXPECT_EQ(builtChannel.audioFormat, 77);
+    frame.FillFromRecords(channel, picture);
+    EXPECT_EQ(note(), QString());
 }
 
 // A standard clicked refills the lists that follow it: each keeps the value read where its new items

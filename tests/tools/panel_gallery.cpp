@@ -1,8 +1,11 @@
 // panel_gallery OUTDIR: renders every panel and built-in page of the main window, offline, into
 // OUTDIR/<name>.png, the window at 1366 x 768 showing that one sheet; prints one line per sheet with
-// the minimum size its content asks for and what the layout check finds.
+// the minimum size its content asks for and what the layout check finds (overlaps, controls sticking
+// out or squashed, edits and lists that cut their text). Fails when a picture is not written or a
+// sheet has a fault.
 #include "shell/app/every_sheet.h"
 #include "shell/app/sheet_layout_check.h"
+#include "shell/app/widest_values.h"
 
 #include "shell/app/start_up.h"
 #include "shell/app/t_form1.h"
@@ -47,14 +50,21 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "sheet\tminimum size of its content\tlayout faults\n";
     int written = 0;
+    int faulty = 0;
     for (const orvik::test::TSheetUnderTest &sheet : sheets) {
         orvik::test::ShowOnlySheet(window, sheet.sheet);
         if (window.grab().save(QDir(outDir).filePath(sheet.name + QStringLiteral(".png"))))
             ++written;
         // The check shows every inner page in turn, so the minimum is read after it.
-        const QStringList faults = orvik::test::LayoutFaults(sheet.content);
+        QStringList faults = orvik::test::LayoutFaults(sheet.content);
+        // Then with the widest values a unit may give the bound controls.
+        orvik::test::ShowWidestValues(sheet.content);
+        for (const QString &fault : orvik::test::LayoutFaults(sheet.content))
+            faults << QStringLiteral("widest values: ") + fault;
         const QSize least = sheet.content->minimumSizeHint();
         out << sheet.name << "\t" << least.width() << "x" << least.height() << "\t" << faults.size() << "\n";
+        if (!faults.isEmpty())
+            ++faulty;
         for (const QString &fault : faults)
             out << "    " << fault << "\n";
     }
@@ -62,5 +72,7 @@ int main(int argc, char *argv[])
     out << written << " pictures in " << outDir << "; the window's minimum size " << windowLeast.width() << "x"
         << windowLeast.height() << "\n";
     window.close();
-    return written == int(sheets.size()) ? 0 : 1;
+    if (faulty > 0)
+        out << faulty << " sheets with layout faults\n";
+    return written == int(sheets.size()) && faulty == 0 ? 0 : 1;
 }

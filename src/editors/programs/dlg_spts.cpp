@@ -71,6 +71,7 @@ TdlgSpts::TdlgSpts(QWidget *parent)
     , m_gateway(new TIPEdit(this))
     , m_dest(new TIPEdit(this))
 {
+    setWindowTitle(QStringLiteral("SPTS Settings"));
     m_bitrate->setMaxLength(6);
     auto *form = new QFormLayout(this);
     form->addRow(m_enable);

@@ -34,6 +34,7 @@ std::uint16_t ds3PidValue(const QString &text, const QString &caption)
 
 TfrmDs3QamMulPidPass::TfrmDs3QamMulPidPass(QWidget *parent) : QDialog(parent)
 {
+    setWindowTitle(QStringLiteral("PID Pass"));
     auto *grid = new QGridLayout(this);
     lblInput = new QLabel(QStringLiteral("Input Channel"), this);
     lblInputPid = new QLabel(QStringLiteral("Input PID(0x)"), this);

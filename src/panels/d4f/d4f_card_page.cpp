@@ -9,6 +9,7 @@
 #include "panels/qam/qam_card_profiles.h"
 #include "panels/qam/qam_output_page.h"
 #include "panels/qam/qam_v2_output_page.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/texts/text_id.h"
 #include "toolbox/transport/device_identity.h"
@@ -47,6 +48,7 @@ using D4FStatusRecord = std::array<std::uint8_t, TDevStatusReply::kSize>;
 // The status record as it came (bytes the reply did not carry read 0); nothing when no reply came.
 std::optional<D4FStatusRecord> d4fReadStatus(const QString &ip, int port)
 {
+    const TExchangePartScope named(QStringLiteral("hardware variant"));
     TDevStatusReply reply;
     if (!QueryDeviceStatus(ip, port, reply))
         return std::nullopt;

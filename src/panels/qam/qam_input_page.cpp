@@ -12,6 +12,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/read_requests.h"
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/widgets/device_job.h"
@@ -25,6 +26,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvik {
 
@@ -81,11 +84,11 @@ const TQamInputCaptions &qamInputCaptions(QamInputHeaders headers)
 }
 
 template <class W>
-W *qamInputCell(QWidget *parent, QHBoxLayout *line, const char *name, int column)
+W *qamInputCell(QWidget *parent, QHBoxLayout *line, const char *name, int column, int width = 0)
 {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
-    w->setFixedWidth(kQamInputWidths[column]);
+    w->setFixedWidth(width > 0 ? width : kQamInputWidths[column]);
     line->addWidget(w);
     return w;
 }
@@ -210,7 +213,11 @@ void TQamInputPage::EnsureRows()
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    const auto w = [](int c) { return kQamInputWidths[c]; };
+    // The mode column holds a mode no row names as its list tells it ("12: not one of this list's
+    // values"), two digits wide.
+    const TFieldRow *modeRow = FindRow(layout, u"cbMode");
+    const int modeWidth = std::max(kQamInputWidths[kQiMode], modeRow ? ListWidthTelling(modeRow->choices, 99) : 0);
+    const auto w = [modeWidth](int c) { return c == kQiMode ? modeWidth : kQamInputWidths[c]; };
     const int settingsWidth = w(kQiCaption) + w(kQiIp) + w(kQiPort) + w(kQiMode) + w(kQiBitrate) + w(kQiUnit)
                               + w(kQiMulticast) + 6 * 7;
     top->addSpacing(settings && !statusView ? settingsWidth : w(kQiCaption) + 6);
@@ -281,7 +288,7 @@ void TQamInputPage::EnsureRows()
         if (settings) {
             r.ip = qamInputCell<TIPEdit>(r.row, cells, "editIp", kQiIp);
             r.port = qamInputCell<QLineEdit>(r.row, cells, "edtPort", kQiPort);
-            r.mode = qamInputCell<QComboBox>(r.row, cells, "cbMode", kQiMode);
+            r.mode = qamInputCell<QComboBox>(r.row, cells, "cbMode", kQiMode, modeWidth);
             if (bitrate) {
                 r.bitrate = qamInputCell<QLineEdit>(r.row, cells, "edtInputBitrateset", kQiBitrate);
                 r.bitrateUnit = qamInputCell<QLabel>(r.row, cells, "lblInputBitrateset", kQiUnit);

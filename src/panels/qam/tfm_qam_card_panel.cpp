@@ -1,6 +1,7 @@
 #include "panels/qam/tfm_qam_card_panel.h"
 
 #include "panels/qam/qam_card_profiles.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/settings/outside_libraries.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
@@ -178,6 +179,7 @@ void TfmQamCardPanel::SetActive(bool active)
     std::array<std::uint8_t, kQamVariantAnswerSize> answer{};
     int carried = 0;
     QamVariantOutcome outcome = QamVariantOutcome::Default;
+    const TExchangePartScope named(QStringLiteral("hardware variant"));
     if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, answer, m_profile.variantTimeoutMs, &carried))
         outcome = QamVariantOutcomeOf(std::span(answer).first(std::size_t(std::max(carried, 0))));
     applyLayout(outcome);

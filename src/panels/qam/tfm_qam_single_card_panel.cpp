@@ -2,6 +2,7 @@
 
 #include "panels/qam/qam_output_page.h"
 #include "panels/scrambler/scrambler_page.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
 
@@ -55,6 +56,7 @@ QamVariantOutcome TfmQamSingleCardPanel::queryLayout()
     const std::array<std::uint8_t, 3> request{0x47, std::uint8_t(FDevType), panels::kQamVariantQuery};
     std::array<std::uint8_t, panels::kQamVariantAnswerSize> answer{};
     int carried = 0;
+    const TExchangePartScope named(QStringLiteral("hardware variant"));
     if (!QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, answer, 1000, &carried))
         return QamVariantOutcome::Default;
     return panels::QamVariantOutcomeOf(std::span(answer).first(std::size_t(std::max(carried, 0))));

@@ -3,6 +3,7 @@
 #include "toolbox/transport/block_fields.h"
 #include "toolbox/transport/byte_order.h"
 #include "toolbox/transport/exchange.h"
+#include "toolbox/transport/exchange_report.h"
 #include "toolbox/transport/udp_socket.h"
 
 #include <sys/socket.h>
@@ -90,6 +91,7 @@ constexpr std::uint8_t kStatusRequest[2] = {0x47, 0x0F};
 int StatusRecord(const QString &ip, int port, TDevStatusReply &out, int timeoutMs = kDeviceStatusTimeoutMs)
 {
     out = {};
+    const TExchangePartScope named(QStringLiteral("status query"));
     std::vector<std::uint8_t> buf(2048, 0);
     std::memcpy(buf.data(), kStatusRequest, 2);
     const int n = SendRequest(ip, port, buf, 2, timeoutMs);
@@ -130,6 +132,7 @@ std::uint16_t QueryDeviceType(const QString &ip, int port, bool *ok)
 
 unsigned QueryHardwareVariant(const QString &ip, int port, bool *ok)
 {
+    const TExchangePartScope named(QStringLiteral("hardware variant"));
     TDevStatusReply r;
     StatusUpTo(ip, port, r, 8, ok);
     return r.hardwareVariant;
@@ -203,6 +206,7 @@ int QueryDeviceFeaturesRaw(const QString &ip, int port, bool &flag, std::uint8_t
     variant = 0;
     value = 0;
     std::vector<std::uint8_t> payload(1024, 0);
+    const TExchangePartScope named(QStringLiteral("device features"));
     const int n = QueryCmd2(ip, port, 0x47, 0xB3, payload);
     // A reply of 2 bytes or less comes back as its own length: no payload either way.
     if (n < 7)

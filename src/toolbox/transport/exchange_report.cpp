@@ -12,6 +12,7 @@ namespace {
 std::mutex g_reporterLock;
 ExchangeFailureReporter g_reporter;
 thread_local ExchangeFailureCollector t_collector;
+thread_local QString t_partNamed; // the read TExchangePartScope names; empty when none
 thread_local ExchangeAnsweredObserver t_answered;
 
 } // namespace
@@ -111,14 +112,30 @@ void ReportExchangeFailure(const TExchangeFailure &failure)
 
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind)
 {
-    if (t_collector)
-        t_collector(TExchangeFailure{ip, port, QString(), QString(), kind}, false);
+    NoteExchangeFailure(ip, port, kind, QString());
 }
 
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind, const QString &part)
 {
-    if (t_collector)
-        t_collector(TExchangeFailure{ip, port, QString(), QString(), kind, QString(), part}, false);
+    if (!t_collector)
+        return;
+    QString named = t_partNamed;
+    if (!part.isEmpty())
+        named = named.isEmpty() ? part : QStringLiteral("%1, %2").arg(named, part);
+    t_collector(TExchangeFailure{ip, port, QString(), QString(), kind, QString(), named}, false);
+}
+
+TExchangePartScope::TExchangePartScope(QString part)
+    : m_named(t_partNamed.isEmpty())
+{
+    if (m_named)
+        t_partNamed = std::move(part);
+}
+
+TExchangePartScope::~TExchangePartScope()
+{
+    if (m_named)
+        t_partNamed.clear();
 }
 
 QString ShortReplyPart(std::span<const std::uint8_t> request, std::size_t got, std::size_t wanted)

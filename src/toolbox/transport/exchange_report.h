@@ -87,6 +87,22 @@ void ReportExchangeFailure(const TExchangeFailure &failure);
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind);
 // The same, naming the block the exchange was for (ShortReplyPart).
 void NoteExchangeFailure(const QString &ip, int port, ExchangeFailureKind kind, const QString &part);
+// Names the read that runs while it lives: what an exchange helper notes bare on the calling thread
+// meanwhile (a silence, a cut reply) names it as its part, so that a row says which read failed
+// ("read on selection (hardware variant): no reply"), not only that one did. An outer scope wins:
+// a status query asked for the hardware variant is named after the variant.
+class TExchangePartScope
+{
+public:
+    explicit TExchangePartScope(QString part);
+    ~TExchangePartScope();
+    TExchangePartScope(const TExchangePartScope &) = delete;
+    TExchangePartScope &operator=(const TExchangePartScope &) = delete;
+
+private:
+    bool m_named;
+};
+
 // Which block a short reply was for, and how much of it came: "reply to 47 92 11, 40 of 99 bytes"
 // (the request's first three bytes, the reply's length and the length the reader wanted).
 QString ShortReplyPart(std::span<const std::uint8_t> request, std::size_t got, std::size_t wanted);

@@ -233,6 +233,27 @@ bool FieldValueAllowed(const TFieldRow &row, std::int64_t value)
     return true;
 }
 
+std::int64_t WidestFieldValue(const TFieldRow &row)
+{
+    std::vector<std::int64_t> candidates;
+    if (row.kind == FieldKind::IPv4) {
+        candidates = {0xFFFFFFFF};
+    } else if (row.hasLimits) {
+        for (const double limit : {row.limits.minimum, row.limits.maximum})
+            candidates.push_back(std::llround(limit * fieldRowPowerOfTen(row.kind == FieldKind::Decimal ? row.scale : 0)));
+    } else if (row.width < 4) {
+        candidates = {FieldMinimum(row), FieldMaximum(row)};
+    } else {
+        candidates = {99999999};
+    }
+    std::erase_if(candidates, [&](std::int64_t v) { return !FieldFits(row, v); });
+    if (candidates.empty())
+        return FieldMaximum(row);
+    return *std::max_element(candidates.begin(), candidates.end(), [&](std::int64_t a, std::int64_t b) {
+        return FieldText(row, a).size() < FieldText(row, b).size();
+    });
+}
+
 TextValueTable NumberedChoices(int first, int last)
 {
     struct Table {

@@ -225,6 +225,12 @@ bool FieldValueAllowed(const TFieldRow &row, std::int64_t value);
 // The message of a value that does not fit its field: "'300' is out of range (0 to 255)".
 QString OutOfRangeMessage(const TFieldRow &row, QStringView text);
 
+// Decimal, Whole, Hex, IPv4: the value whose text is the widest the row's edit must show whole. A
+// row with limits: the wider of its limits; else the wider end of a one- or two-byte field; a
+// four-byte field's ends are no value a unit shows (a frequency, a rate), so eight digits stand for
+// it (99999999 units); an address 255.255.255.255.
+std::int64_t WidestFieldValue(const TFieldRow &row);
+
 // Choice tables generated at run time ("0" .. "10" = 0 .. 10): the rows live as long as the program.
 TextValueTable NumberedChoices(int first, int last);
 

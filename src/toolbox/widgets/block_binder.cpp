@@ -1,6 +1,7 @@
 #include "toolbox/widgets/block_binder.h"
 
 #include "toolbox/tables/conversion_error.h"
+#include "toolbox/widgets/control_helpers.h"
 #include "toolbox/widgets/edit_clamps.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/exit_value10_limit.h"
@@ -231,6 +232,10 @@ QStringList TBlockBinder::findControls(bool setUp)
         // A hex edit holds every digit of its field.
         if (edit && row.kind == FieldKind::Hex && edit->maxLength() < 2 * row.width)
             edit->setMaxLength(2 * row.width);
+        // The edit (a level bar's too) shows the widest value of its row whole.
+        QLineEdit *shows = edit ? edit : qobject_cast<TExtrScrollBar *>(w) ? qobject_cast<TExtrScrollBar *>(w)->edit() : nullptr;
+        if (shows && row.kind != FieldKind::Choice && row.kind != FieldKind::Flag && row.kind != FieldKind::Lamp)
+            HoldTextWhole(shows, FieldText(row, WidestFieldValue(row)));
         if (!edit || row.readOnly)
             continue;
         // The clamps repair an edit when the operator leaves it; Collect never runs them.

@@ -8,6 +8,8 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
 
 namespace orvik {
 
@@ -22,6 +24,25 @@ void MarkKeptForDeviceFile(QWidget *control)
         return;
     control->setEnabled(false);
     control->setToolTip(KeptForDeviceFileText());
+}
+
+void HoldTextWhole(QLineEdit *edit, const QString &text)
+{
+    // What the style takes of the edit's width (its frame), measured on a wide one; the edit paints
+    // its text two pixels in from each side of what is left, less its text margins.
+    constexpr int kProbeWidth = 1000;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, kProbeWidth, edit->sizeHint().height());
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const int frame = kProbeWidth - edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width();
+    const QMargins margins = edit->textMargins();
+    const int least = edit->fontMetrics().horizontalAdvance(text) + 4 + frame + margins.left() + margins.right();
+    if (edit->minimumWidth() < least)
+        edit->setMinimumWidth(least);
+    if (edit->maximumWidth() < least)
+        edit->setMaximumWidth(least);
 }
 
 void SetEditNumeric(QLineEdit *edit)

@@ -26,6 +26,11 @@ class TYesNoShape;
 void MarkKeptForDeviceFile(QWidget *control);
 QString KeptForDeviceFileText();
 
+// The edit is never laid out narrower than the text needs (its least width grows to it, and a
+// greatest width below that grows too): a value shown is never cut, whatever a layout gives the
+// controls beside it.
+void HoldTextWhole(QLineEdit *edit, const QString &text);
+
 // Lets the edit take digits only.
 void SetEditNumeric(QLineEdit *edit);
 

@@ -93,7 +93,7 @@ void TExtrScrollBar::AdjustBounds()
 
 int TExtrScrollBar::editWidth() const
 {
-    return std::max(m_lblMax->width() + 8, m_edit->minimumSizeHint().width());
+    return std::max({m_lblMax->width() + 8, m_edit->minimumSizeHint().width(), m_edit->minimumWidth()});
 }
 
 QSize TExtrScrollBar::sizeWithBar(int barWidth, int rowHeight) const

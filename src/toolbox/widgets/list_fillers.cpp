@@ -1,6 +1,10 @@
 #include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/row_position.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+#include <QtCore/QEvent>
+
 namespace orvik {
 
 namespace items {
@@ -89,6 +93,12 @@ void Note(QComboBox *list, const std::optional<int> &value)
         list->setPlaceholderText(value ? UnlistedValueText(*value) : QString());
         if (list->currentIndex() != index)
             list->setCurrentIndex(index);
+        // The box is as wide as its widest text, the note counted. A combo box measures its texts
+        // once (when first shown) and again only on a change of style: told one, it measures the
+        // note in or out, and its layout gives it the room.
+        QEvent measureAgain(QEvent::StyleChange);
+        QCoreApplication::sendEvent(list, &measureAgain);
+        list->updateGeometry();
     }
     keepNoted(list, value);
     if (value)
@@ -109,6 +119,8 @@ void Note(RadioGroup *list, const std::optional<int> &value)
     if (!value && !Noted(list))
         return;
     noteAsToolTip(list, value);
+    // Said on the page too, below the buttons, as a list says it in its box.
+    list->setNote(value ? UnlistedValueText(*value) : QString());
     if (value)
         watchPicks(list, &RadioGroup::clicked);
 }
@@ -124,6 +136,34 @@ std::optional<int> Noted(const QWidget *list)
 QString UnlistedValueText(int value)
 {
     return QStringLiteral("%1: not one of this list's values").arg(value);
+}
+
+void NoteNoButton(QButtonGroup *group, const std::optional<int> &value)
+{
+    const QList<QAbstractButton *> buttons = group->buttons();
+    QWidget *box = buttons.isEmpty() ? nullptr : buttons.first()->parentWidget();
+    if (!box || !box->layout())
+        return;
+    auto *line = box->findChild<QLabel *>(QStringLiteral("lblNote"), Qt::FindDirectChildrenOnly);
+    if (!line) {
+        if (!value)
+            return;
+        line = new QLabel(box);
+        line->setObjectName(QStringLiteral("lblNote"));
+        box->layout()->addWidget(line);
+        QObject::connect(group, &QButtonGroup::idClicked, line, [line] { line->hide(); });
+    }
+    line->setText(value ? UnlistedValueText(*value) : QString());
+    line->setVisible(value.has_value());
+}
+
+int ListWidthTelling(TextValueTable rows, int value)
+{
+    QComboBox list;
+    FillStringsTable(&list, rows);
+    list.setCurrentIndex(-1);
+    list.setPlaceholderText(UnlistedValueText(value));
+    return list.sizeHint().width();
 }
 
 std::optional<int> ShownValue(const QObject *list)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QLatin1String>
 #include <QtCore/QString>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 
@@ -41,8 +42,8 @@ void Select(QComboBox *list, int index);
 void Select(QListWidget *list, int index);
 void Select(RadioGroup *list, int index);
 // Tells, or stops telling, the value the list shows no row for: a combo box as its placeholder
-// (seen only while no row is selected), a list widget or radio group as its tooltip (its own tooltip
-// comes back once the note goes). The operator's pick of a row takes the note away.
+// (seen only while no row is selected), a list widget as its tooltip (its own tooltip comes back once
+// the note goes), a radio group as its tooltip and on the page below its buttons (RadioGroup::setNote). The operator's pick of a row takes the note away.
 void Note(QComboBox *list, const std::optional<int> &value);
 void Note(QListWidget *list, const std::optional<int> &value);
 void Note(RadioGroup *list, const std::optional<int> &value);
@@ -52,6 +53,15 @@ std::optional<int> Noted(const QWidget *list);
 
 // What a list that shows no row for a value says of it: "7: not one of this list's values".
 QString UnlistedValueText(int value);
+
+// The width a list with these rows asks for while it tells `value` in its box (a value no row
+// holds): for lists laid out in fixed columns, whose column must hold the note whole.
+int ListWidthTelling(TextValueTable rows, int value);
+
+// A hand-made group of radio buttons (a QButtonGroup whose ids are the values) that shows no button
+// for the value read: says so on the page, in a line after the buttons in their box ("7: not one of
+// this list's values"); none takes the line away, and so does the operator's click on a button.
+void NoteNoButton(QButtonGroup *group, const std::optional<int> &value);
 
 // The value a list was last shown from a device (SelectByObject), also while the operator's pick or
 // no row shows; none for a list never shown one, or shown no row since (ShowNoRow).

@@ -1,6 +1,7 @@
 #include "toolbox/widgets/radio_group.h"
 
 #include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -15,7 +16,12 @@ RadioGroup::RadioGroup(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
     , m_group(new QButtonGroup(this))
     , m_layout(new QVBoxLayout(this))
+    , m_note(new QLabel(this))
 {
+    m_note->setObjectName(QStringLiteral("lblNote"));
+    m_note->setWordWrap(false);
+    m_note->hide();
+    m_layout->addWidget(m_note);
     connect(m_group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             emit clicked();
@@ -36,8 +42,19 @@ void RadioGroup::addItem(const QString &text, int value)
 {
     auto *button = new QRadioButton(text, this);
     m_group->addButton(button, count());
-    m_layout->addWidget(button);
+    m_layout->insertWidget(m_layout->indexOf(m_note), button);
     m_values.append(value);
+}
+
+void RadioGroup::setNote(const QString &text)
+{
+    m_note->setText(text);
+    m_note->setVisible(!text.isEmpty());
+}
+
+QString RadioGroup::note() const
+{
+    return m_note->text();
 }
 
 QString RadioGroup::itemText(int index) const

@@ -4,6 +4,7 @@
 #include <QtWidgets/QGroupBox>
 
 class QButtonGroup;
+class QLabel;
 class QRadioButton;
 class QVBoxLayout;
 
@@ -32,6 +33,11 @@ public:
     int itemIndex() const;
     void setItemIndex(int index);
 
+    // A line below the buttons that tells what none of them shows (a value read that no button
+    // holds); an empty text hides it.
+    void setNote(const QString &text);
+    QString note() const;
+
 signals:
     void clicked();
 
@@ -39,6 +45,7 @@ private:
     QButtonGroup *m_group;
     QVBoxLayout *m_layout;
     QList<int> m_values;
+    QLabel *m_note;
 };
 
 } // namespace orvik

@@ -1,6 +1,7 @@
 #include "every_sheet.h"
 #include "main_window_fixture.h"
 #include "sheet_layout_check.h"
+#include "widest_values.h"
 
 #include "panels/base/tfm_dev.h"
 #include "panels/panel_registry.h"
@@ -14,6 +15,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
@@ -64,7 +66,38 @@ TEST_F(OperationAreaTest, EveryPanelAndPageFitsTheWindowAndNoControlsOverlap)
         const QSize contentLeast = sheet.content->minimumSizeHint();
         EXPECT_GE(content.width(), contentLeast.width());
         EXPECT_GE(content.height(), contentLeast.height());
+        // Shown the widest values a unit may give them, no edit or list cuts its text and the
+        // controls beside them still fit.
+        test::ShowWidestValues(sheet.content);
+        const QStringList widest = test::LayoutFaults(sheet.content);
+        EXPECT_TRUE(widest.isEmpty()) << "widest values:\n" << widest.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The check finds an edit, a spin box or a list whose text is wider than the room the control
+// gives it (a list's text being its note while it shows no row), and nothing once they are wide.
+TEST(LayoutCheck, FindsEditsAndListsThatCutTheirText)
+{
+    QWidget form;
+    auto *edit = new QLineEdit(QStringLiteral("6.875"), &form);
+    auto *spin = new QSpinBox(&form);
+    spin->setRange(0, 99999);
+    spin->setValue(12345);
+    auto *list = new QComboBox(&form);
+    list->addItems({QStringLiteral("6MHz"), QStringLiteral("8MHz")});
+    list->setCurrentIndex(-1);
+    list->setPlaceholderText(QStringLiteral("7: not one of this list's values"));
+    const std::vector<QWidget *> controls{edit, spin, list};
+    form.resize(400, 200);
+    form.show();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setGeometry(0, int(i) * 30, 30, 24);
+    const QStringList narrow = test::LayoutFaults(&form);
+    EXPECT_EQ(narrow.filter(QStringLiteral("cuts its text")).size(), 3) << narrow.join(QLatin1Char('\n')).toStdString();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setGeometry(0, int(i) * 30, 300, 24);
+    const QStringList wide = test::LayoutFaults(&form);
+    EXPECT_TRUE(wide.isEmpty()) << wide.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OperationAreaTest, TheTallestPanelScrollsAndTheTreeAndListsStayInTheirPlaces)
@@ -215,6 +248,18 @@ TEST(WheelOverASharedDialog, LeavesItsUnfocusedControlsAlone)
         }
     }
     EXPECT_GT(held, 0);
+}
+
+// Every dialog of the registry says in its title what it is for (none opens as an untitled window).
+TEST(SharedDialogTitles, EveryDialogHasATitle)
+{
+    CreateSharedDialogs();
+    const auto destroy = qScopeGuard([] { DestroySharedDialogs(); });
+    for (const TSharedDialogRow &row : SharedDialogRows()) {
+        QDialog *dialog = row.create();
+        ASSERT_NE(dialog, nullptr) << row.className;
+        EXPECT_FALSE(dialog->windowTitle().trimmed().isEmpty()) << row.className;
+    }
 }
 
 } // namespace

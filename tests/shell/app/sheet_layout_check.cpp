@@ -5,10 +5,15 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QStyleOptionFrame>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace orvik::test {
@@ -74,9 +79,46 @@ bool isViewport(const QWidget *w)
     return area && area->viewport() == w;
 }
 
+// The width the text of an edit needs and the width the edit gives it, as QLineEdit paints it: the
+// contents rectangle less the text margins and two pixels each side. The text shown is the text, or
+// the placeholder while there is none.
+std::pair<int, int> editText(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(edit->textMargins());
+    const QString shown = edit->displayText().isEmpty() ? edit->placeholderText() : edit->displayText();
+    return {edit->fontMetrics().horizontalAdvance(shown), contents.width() - 4};
+}
+
+// The same for a list that is not editable: its current row, or its placeholder (the value no row
+// holds) while no row is selected, against the style's text field less the icon.
+std::pair<int, int> listText(const QComboBox *list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    option.currentText = list->currentIndex() >= 0 ? list->currentText() : list->placeholderText();
+    option.currentIcon = list->itemIcon(list->currentIndex());
+    option.iconSize = list->iconSize();
+    int given = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width() - 2;
+    if (!option.currentIcon.isNull())
+        given -= option.iconSize.width() + 4;
+    return {list->fontMetrics().horizontalAdvance(option.currentText), given};
+}
+
 // A layout that grows tells its parent with a new posted request: a few rounds carry it to the top.
+// A control a page makes when first shown is shown by a queued call: that goes first.
 void settle()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     for (int round = 0; round < 12; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
@@ -132,7 +174,33 @@ private:
                               .arg(where, describe(a))
                               .arg(least.width())
                               .arg(least.height());
+                    checkText(where, a);
         }
+    }
+
+    // An edit, spin box or list whose text needs more width than the control gives it.
+    void checkText(const QString &where, QWidget *control)
+    {
+        std::pair<int, int> text{0, 0};
+        QString shown;
+        const auto *list = qobject_cast<const QComboBox *>(control);
+        const QLineEdit *edit = qobject_cast<const QLineEdit *>(control);
+        if (!edit && (qobject_cast<const QAbstractSpinBox *>(control) || (list && list->isEditable())))
+            edit = control->findChild<const QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        if (edit) {
+            text = editText(edit);
+            shown = edit->displayText().isEmpty() ? edit->placeholderText() : edit->displayText();
+        } else if (list) {
+            text = listText(list);
+            shown = list->currentIndex() >= 0 ? list->currentText() : list->placeholderText();
+        } else {
+            return;
+        }
+        if (text.first > text.second)
+            faults << QStringLiteral("%1: %2 cuts its text \"%3\" (%4 of the %5 pixels it needs)")
+                          .arg(where, describe(control), shown)
+                          .arg(qMax(text.second, 0))
+                          .arg(text.first);
     }
 
     void walkTabs(QTabWidget *tabs)
@@ -140,11 +208,13 @@ private:
         const QSignalBlocker quiet(tabs); // no page handler runs while the pages are shown in turn
         const int current = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
-            if (!tabs->isTabVisible(i))
-                continue;
+            // A page the unit's variant leaves out is offered in turn too: another unit shows it.
+            const bool offered = tabs->isTabVisible(i);
+            tabs->setTabVisible(i, true);
             tabs->setCurrentIndex(i);
             settle();
             walk(tabs->widget(i));
+            tabs->setTabVisible(i, offered);
         }
         tabs->setCurrentIndex(current);
         settle();

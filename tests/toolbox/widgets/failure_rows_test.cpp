@@ -6,6 +6,7 @@
 #include "support/fake_device.h"
 #include "support/kit_sample_blocks.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/exchange_report.h"
 #include "toolbox/widgets/block_binding.h"
@@ -224,6 +225,32 @@ TEST(FailureRows, EachOutcomeIsOneRowNamingAddressPageAndActionAsWhatItIs)
              QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->visualItemRect(item).center());
          },
          QStringLiteral(", Programs, read on selection: no reply")},
+        // Every block of a selection came, its status query did not: the row names that read.
+        {"a selection whose hardware variant read is unanswered",
+         [](Window &w) {
+             w.clickTab(2);
+             w.device.echoWith(kRead, QByteArray(4, '\0'));
+             QObject::connect(w.tree, &QTreeWidget::currentItemChanged, w.tree, [&w] {
+                 EXPECT_TRUE(ReadSmall(w.device));
+                 bool carried = true;
+                 QueryHardwareVariant(w.device.ip(), w.device.port(), &carried);
+                 EXPECT_FALSE(carried);
+             });
+             QTreeWidgetItem *item = w.tree->topLevelItem(1);
+             QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->visualItemRect(item).center());
+         },
+         QStringLiteral(", Programs, read on selection (hardware variant): no reply")},
+        {"a selection whose status query is unanswered",
+         [](Window &w) {
+             w.clickTab(2);
+             QObject::connect(w.tree, &QTreeWidget::currentItemChanged, w.tree, [&w] {
+                 TDevStatusReply reply;
+                 EXPECT_FALSE(QueryDeviceStatus(w.device.ip(), w.device.port(), reply));
+             });
+             QTreeWidgetItem *item = w.tree->topLevelItem(1);
+             QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, w.tree->visualItemRect(item).center());
+         },
+         QStringLiteral(", Programs, read on selection (status query): no reply")},
         {"a read when a tab is shown",
          [](Window &w) {
              w.status->onShow = [&w] { ReadSmall(w.device); };

@@ -2,6 +2,8 @@
 #include "toolbox/widgets/list_fillers.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
@@ -244,6 +246,36 @@ TEST(ListFillers, AListShowingNoRowSaysWhichValueItIs)
     EXPECT_EQ(group.toolTip(), QStringLiteral("7: not one of this list's values"));
     SelectByObject(&group, 2);
     EXPECT_EQ(group.toolTip(), QString());
+}
+
+// A note is seen whole on the page: a list's box grows to hold it once shown (and gives the room
+// back when the note goes), a radio group says it below its buttons.
+TEST(ListFillers, ANoteIsSeenWholeInTheBoxOrBelowTheButtons)
+{
+    static constexpr TTextValue kWide[] = {{"a", 1}, {"b", 2}, {"c", 3}};
+    static constexpr TTextValue kNarrow[] = {{"b", 2}, {"c", 3}};
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    FillStringsTable(combo, kNarrow);
+    auto *group = new RadioGroup(&form);
+    FillStringsTable(group, kWide);
+    form.show();
+    const int plain = combo->sizeHint().width();
+    SelectByObject(combo, 12345);
+    const int text = combo->fontMetrics().horizontalAdvance(UnlistedValueText(12345));
+    EXPECT_GT(combo->sizeHint().width(), text);
+    EXPECT_GT(combo->minimumSizeHint().width(), text) << "a layout may not squeeze it below the note";
+    SelectByObject(combo, 3);
+    EXPECT_EQ(combo->sizeHint().width(), plain);
+
+    auto *note = group->findChild<QLabel *>(QStringLiteral("lblNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    SelectByObject(group, 7);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("7: not one of this list's values"));
+    group->button(0)->click(); // the operator's pick takes it away
+    EXPECT_FALSE(note->isVisible());
 }
 
 } // namespace
