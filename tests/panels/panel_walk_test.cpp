@@ -1525,9 +1525,14 @@ constexpr int kWholeBlock = 1 << 16;
 // (test::BytesTheWriteSets): each with its reason.
 const std::vector<test::BytesTheWriteSets> &BytesTheWritesSet(const std::string &panelClass)
 {
-    // Open findings of this oracle, not yet examined (each named with what it saw): listed whole so
-    // that the walk stays green until each is mended or explained.
+    // Open findings of this oracle, not yet examined (each named with what it saw), are listed whole
+    // so that the walk stays green until each is mended or explained.
     static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
+        // By design: Modify Program (47 57 07 <channel>) writes one program record of its own layout,
+        // not the input program table 47 57 06 that the command rule pairs it with.
+        {"TfmNew4In1Encoder",
+         {{QByteArray("\x47\x57\x07\x01", 4), 0, kWholeBlock,
+           "Modify Program writes a program record laid out otherwise than the input table it is paired with"}}},
         {"TfmD72",
          {{QByteArray("\x47\x72\x0d", 3), 0, kWholeBlock,
            "open: the outputs' block (47 72 0c read, 0d written) goes back with a byte of the first row other "

@@ -3,6 +3,7 @@
 #include "toolbox/widgets/read_requests.h"
 
 #include <QtCore/QStringList>
+#include <QtWidgets/QAbstractButton>
 
 #include <algorithm>
 #include <map>
@@ -32,11 +33,15 @@ using RunWrites = std::map<WriteKey, std::vector<std::pair<const ReadWritePair *
 RunWrites writesOf(const WholeReadRun &run, const std::vector<TReadRequest> &reads)
 {
     RunWrites writes;
-    for (const PressRecord &record : *run.records)
+    for (const PressRecord &record : *run.records) {
+        // A check box or radio button pressed is the operator's choice: what it sends is no value as read.
+        if (const auto *button = qobject_cast<const QAbstractButton *>(record.object.data()); button && button->isCheckable())
+            continue;
         for (const auto &[to, datagram] : record.sent)
             if (to == run.device)
                 if (const ReadWritePair *pair = PairOfWrite(datagram, run.pairs, reads))
                     writes[WriteKey{record.control, record.answeredOk, pair->writeHeader}].emplace_back(pair, datagram);
+    }
     return writes;
 }
 

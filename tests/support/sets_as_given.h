@@ -48,7 +48,8 @@ struct WholeReadRun {
 // flag, a header of the write's own) is the same in both runs, so it is not judged, even where one
 // unit's value happens to equal it; a value the panel clamps, refills or defaults for one unit is
 // judged wherever the other unit's value went back as read.
-// Bytes `bytesSet` names are left out. One line a datagram, beginning with `when`; `judged` counts the
+// Bytes `bytesSet` names are left out, and so are the presses of check boxes and radio buttons (the
+// press is the operator's choice of a value). One line a datagram, beginning with `when`; `judged` counts the
 // datagrams compared.
 std::string SetsNotAsGiven(const WholeReadRun &run, const WholeReadRun &other, const std::vector<TReadRequest> &reads,
                            const char *when, const std::vector<BytesTheWriteSets> &bytesSet = {},
