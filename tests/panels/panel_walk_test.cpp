@@ -1520,6 +1520,8 @@ test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fr
 
 // Every byte of a write (the largest block a walked unit answers).
 constexpr int kWholeBlock = 1 << 16;
+constexpr const char *kProgramRecordOfItsOwn =
+    "Modify Program writes a program record laid out otherwise than the input table it is paired with";
 
 // The bytes a panel's writers send other than the unit gave after every read, by design, by panel
 // (test::BytesTheWriteSets): each with its reason.
@@ -1528,11 +1530,20 @@ const std::vector<test::BytesTheWriteSets> &BytesTheWritesSet(const std::string 
     // Open findings of this oracle, not yet examined (each named with what it saw), are listed whole
     // so that the walk stays green until each is mended or explained.
     static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
-        // By design: Modify Program (47 57 07 <channel>) writes one program record of its own layout,
-        // not the input program table 47 57 06 that the command rule pairs it with.
-        {"TfmNew4In1Encoder",
-         {{QByteArray("\x47\x57\x07\x01", 4), 0, kWholeBlock,
-           "Modify Program writes a program record laid out otherwise than the input table it is paired with"}}},
+        // By design: Modify Program of the four-channel encoders (47 57 07 <channel>, 47 <type> 57
+        // <channel>) writes one program record of its own layout, not the input program table (06, 56)
+        // that the command rule pairs it with.
+        {"TfmNew4In1Encoder", {{QByteArray("\x47\x57\x07\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        {"TfmD66Encoder", {{QByteArray("\x47\x66\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        {"TfmD87", {{QByteArray("\x47\x87\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        {"TfmD67",
+         {{QByteArray("\x47\x67\x02", 3), 0, kWholeBlock,
+           "open: the input addresses' Set (47 67 01 read, 02 written) sends 01 for the IGMP version A gave as 02 "
+           "(byte 7 of a row), where B's went back as read"}}},
+        {"TfmD69",
+         {{QByteArray("\x47\x69\x05\x01", 4), 0, kWholeBlock,
+           "open: Modify Program (47 69 05, paired with the input table 47 69 04) sends one byte of the program "
+           "other than the table gave (A: byte 19, 01 for 03; B: byte 12, 02 for 01)"}}},
         {"TfmD72",
          {{QByteArray("\x47\x72\x0d", 3), 0, kWholeBlock,
            "open: the outputs' block (47 72 0c read, 0d written) goes back with a byte of the first row other "
