@@ -331,8 +331,16 @@ void TfmIpDecoder::recordChanged(int n)
 
 void TfmIpDecoder::writeRecord(int n)
 {
-    SendHeaderAndDataEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x08, n})),
-                          d59Bytes(m_params[std::size_t(n - 1)].encode()));
+    // One datagram that may wait its echo for seconds: a job on copies of the address and the record.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    RunDeviceJob<bool>(this, QStringLiteral("Writing the settings of channel %1").arg(n),
+                       TJobWrites{ip, port, QStringLiteral("channel %1 settings").arg(n),
+                                  QStringLiteral("the settings of channel %1").arg(n)},
+                       [ip, port, header = d59Request({'G', 0x59, 0x08, n}),
+                        record = m_params[std::size_t(n - 1)].encode()](TDeviceJobState &) {
+                           return SendHeaderAndDataEcho(ip, port, d59Bytes(header), d59Bytes(record));
+                       });
 }
 
 void TfmIpDecoder::videoFormatChanged(int n)
@@ -366,17 +374,37 @@ void TfmIpDecoder::audioSelected(int n)
 
 void TfmIpDecoder::ShowChannelAudio(int n)
 {
-    std::array<std::uint8_t, 12> selection{};
-    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x11})), selection,
-                         kD59ReadTimeoutMs))
-        m_audioSelection = QByteArray(reinterpret_cast<const char *>(selection.data()), 12);
+    // The audio selections and the channel's PID list, each waiting up to a second: a job on copies
+    // of the address, whose reads are taken only once it is Done for the unit it began with. After a
+    // Cancel the channel shows what it showed.
+    struct ChannelAudio
+    {
+        std::optional<QByteArray> selection, pidList;
+    };
+    const TDeviceJobResult<ChannelAudio> read = RunDeviceJob<ChannelAudio>(
+        this, QStringLiteral("Reading the audio of channel %1").arg(n),
+        [ip = GetDeviceIp(), port = GetDevicePort(), n](TDeviceJobState &job) {
+            ChannelAudio got;
+            job.Step(0, 2);
+            std::array<std::uint8_t, 12> selection{};
+            if (QueryPayloadEcho(ip, port, d59Bytes(d59Request({'G', 0x59, 0x11})), selection, kD59ReadTimeoutMs))
+                got.selection = QByteArray(reinterpret_cast<const char *>(selection.data()), 12);
+            job.Step(1, 2);
+            std::vector<std::uint8_t> payload(kD59AudioListPayload);
+            int carried = 0;
+            if (QueryPayloadEcho(ip, port, d59Bytes(d59Request({'G', 0x59, 0x13, n})), payload, kD59ReadTimeoutMs,
+                                 &carried))
+                got.pidList = QByteArray(reinterpret_cast<const char *>(payload.data()), carried);
+            return got;
+        });
+    if (!read)
+        return;
+    if (read->selection)
+        m_audioSelection = *read->selection;
 
-    std::vector<std::uint8_t> payload(kD59AudioListPayload);
-    int carried = 0;
     QList<std::uint16_t> pids;
-    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x13, n})), payload,
-                         kD59ReadTimeoutMs, &carried)) {
-        pids = panels::ParseAudioPidList(QByteArrayView(reinterpret_cast<const char *>(payload.data()), carried));
+    if (read->pidList) {
+        pids = panels::ParseAudioPidList(QByteArrayView(*read->pidList));
         m_audioRead[std::size_t(n - 1)]->Filled(BoundUnit());
         NoteDeviceRead();
     } else {

@@ -174,6 +174,7 @@ bool QueryDeviceTypeWordIp4(std::uint32_t addressNet, int port, std::uint16_t &o
     const int fd = OpenUdpSocketTo(addressNet, port, peer);
     if (fd < 0)
         return false;
+    NoteDatagramSent(kStatusRequest);
     ::sendto(fd, kStatusRequest, sizeof kStatusRequest, 0, reinterpret_cast<const sockaddr *>(&peer), sizeof peer);
     std::vector<std::uint8_t> buf(2048);
     const int n = ReceiveFromPeer(fd, addressNet, buf, 300);

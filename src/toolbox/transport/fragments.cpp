@@ -34,6 +34,7 @@ int SendFragmentedTo(int fd, const sockaddr_in &peer, std::span<const std::uint8
         std::memcpy(p + 3, data.data() + offset, n);
         if (ThreadExchangeCancelled())
             return -1;
+        NoteDatagramSent(std::span<const std::uint8_t>(datagram).first(header.size() + 3 + n));
         result = static_cast<int>(::sendto(fd, datagram.data(), header.size() + 3 + n, 0,
                                            reinterpret_cast<const sockaddr *>(&peer), sizeof peer));
     }

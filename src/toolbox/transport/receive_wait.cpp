@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -17,6 +18,9 @@ thread_local bool t_pumping = false;
 thread_local int t_held = 0; // TThreadWaitHold
 // When the first wait since the thread's events last ran began; unset while none has.
 thread_local std::optional<Clock::time_point> t_busySince;
+
+WindowThreadWaitObserver g_waitObserver;
+int g_cutPausesToMs = 0;
 
 } // namespace
 
@@ -95,8 +99,30 @@ void RunWaitHooksNow()
     slicer.idle();
 }
 
+void SetWindowThreadWaitObserverForTesting(WindowThreadWaitObserver observer, int cutPausesToMs)
+{
+    g_waitObserver = std::move(observer);
+    g_cutPausesToMs = g_waitObserver && cutPausesToMs > 0 ? cutPausesToMs : 0;
+}
+
+bool WindowThreadWaitObserved()
+{
+    return bool(t_hooks.pump) && bool(g_waitObserver);
+}
+
+void NoteWindowThreadWait(int askedMs, std::string what)
+{
+    if (WindowThreadWaitObserved())
+        g_waitObserver(TWindowThreadWait{askedMs, std::move(what)});
+}
+
 void PauseThread(int ms)
 {
+    if (WindowThreadWaitObserved() && ms > 0) {
+        NoteWindowThreadWait(ms, "pause");
+        if (g_cutPausesToMs > 0)
+            ms = std::min(ms, g_cutPausesToMs);
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
     TWaitSlicer slicer;
     for (;;) {

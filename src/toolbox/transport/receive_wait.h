@@ -6,6 +6,7 @@
 // Every other thread waits as before. This file needs no widget header: the hooks are plain functions.
 
 #include <functional>
+#include <string>
 
 namespace orvik {
 
@@ -54,6 +55,25 @@ void RunWaitHooksNow();
 
 // Waits `ms` milliseconds: on a hooked thread with the hooks running, elsewhere asleep.
 void PauseThread(int ms);
+
+// Test seam: what the window's thread (the thread whose waits run the hooks) waits for. While an
+// observer is installed, every receive and pause of that thread tells it, before it begins, the time
+// it asks for (a receive its whole time-out, whatever cap cuts it short) and what it waits for; the
+// waits of device jobs and polls run on other threads and are not told. With `cutPausesToMs` above 0
+// the pauses of that thread last at most that long meanwhile (a test that counts what was asked need
+// not wait it out). The console installs none: its waits are as before.
+struct TWindowThreadWait
+{
+    int askedMs = 0;
+    std::string what; // "receive from <address> after <the thread's last datagram, hex>", "pause"
+};
+using WindowThreadWaitObserver = std::function<void(const TWindowThreadWait &wait)>;
+void SetWindowThreadWaitObserverForTesting(WindowThreadWaitObserver observer, int cutPausesToMs = 0);
+// Whether the calling thread is the window's and an observer listens (the receive names its wait
+// only then).
+bool WindowThreadWaitObserved();
+// Tells the observer of a wait of the calling thread (nothing when WindowThreadWaitObserved is false).
+void NoteWindowThreadWait(int askedMs, std::string what);
 
 // One wait of the calling thread, as a receive runs it: while it lives and runs hooks, the thread
 // counts as busy. A wait inside another one that runs the hooks does not run them again (it blocks).

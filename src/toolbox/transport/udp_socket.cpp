@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 namespace orvik {
 
@@ -36,11 +37,30 @@ thread_local bool t_lastReceiveTooLong = false;
 constexpr long kCancelSliceMs = 20;
 
 std::atomic<int> g_receiveTimeoutCap{0};
+// The head of the calling thread's last datagram, for naming its waits to a test that observes them.
+thread_local std::string t_lastSentHex;
+constexpr std::size_t kSentHeadBytes = 6;
 std::atomic<AnswerOnItsWayCheck> g_answerOnItsWay{nullptr};
 // How long a receive waits on before it asks the check again.
 constexpr auto kAnswerOnItsWayStep = std::chrono::milliseconds(5);
 
 } // namespace
+
+void NoteDatagramSent(std::span<const std::uint8_t> datagram)
+{
+    if (!WindowThreadWaitObserved())
+        return;
+    static constexpr char kHex[] = "0123456789abcdef";
+    t_lastSentHex.clear();
+    for (std::size_t i = 0; i < datagram.size() && i < kSentHeadBytes; ++i) {
+        if (i > 0)
+            t_lastSentHex += ' ';
+        t_lastSentHex += kHex[datagram[i] >> 4];
+        t_lastSentHex += kHex[datagram[i] & 0x0F];
+    }
+    if (datagram.size() > kSentHeadBytes)
+        t_lastSentHex += " ..";
+}
 
 void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check)
 {
@@ -75,6 +95,14 @@ int ReceiveFromPeer(int fd, in_addr_t peer, std::span<std::uint8_t> buffer, int 
     // Every datagram lands here first, so neither a stranger's datagram nor an over-long one
     // touches the caller's buffer (which may still hold the request). No UDP datagram is longer.
     std::array<std::uint8_t, 65536> landing;
+    if (timeoutMs > 0 && WindowThreadWaitObserved() && !ThreadExchangeCancelled()) {
+        in_addr address{};
+        address.s_addr = peer;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &address, text, sizeof text);
+        NoteWindowThreadWait(timeoutMs, std::string("receive from ") + text + " after "
+                                            + (t_lastSentHex.empty() ? std::string("nothing sent") : t_lastSentHex));
+    }
     if (const int cap = g_receiveTimeoutCap.load(); cap > 0 && timeoutMs > cap)
         timeoutMs = cap;
     using Clock = std::chrono::steady_clock;
@@ -218,6 +246,7 @@ int CUdpSocket::Send(std::span<const std::uint8_t> data)
         Close();
         return -1;
     }
+    NoteDatagramSent(data);
     return static_cast<int>(::sendto(m_fd, data.data(), data.size(), 0,
                                      reinterpret_cast<const sockaddr *>(&m_peer), sizeof m_peer));
 }

@@ -53,6 +53,10 @@ void SetAnswerOnItsWayCheck(AnswerOnItsWayCheck check);
 // time-out, and a reply on time still arrives).
 void SetReceiveTimeoutCapForTesting(int ms);
 
+// Keeps the head of a datagram the calling thread sends, which names the next wait of the window's
+// thread to a test that observes those waits (receive_wait.h); nothing while none does.
+void NoteDatagramSent(std::span<const std::uint8_t> datagram);
+
 // Sets SO_RCVTIMEO on a socket of one's own, as given (no clamp). Returns the option call's result.
 int SetSocketRecvTimeout(int fd, int ms);
 

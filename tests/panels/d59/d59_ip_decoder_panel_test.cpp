@@ -317,6 +317,55 @@ TEST_F(D59Panel, VideoFormatReadsAreAJobThatCancelEnds)
         EXPECT_EQ(ch.videoFormat->currentData().toInt(), 2) << "NTSC as before";
 }
 
+// The waits of a channel page on a unit gone silent are jobs: its audio read when the page is shown
+// (the selections, then the PID list) and the write of its record (an audio mode picked). The form
+// comes up, Cancel ends the job, nothing more goes, the Cancel is told once, and nothing of a read
+// ended part way is taken: the page shows what it showed.
+TEST_F(D59Panel, ChannelPageWaitsAreJobsThatCancelEnds)
+{
+    struct Case {
+        const char *name;
+        QByteArray silent; // the request the unit holds when Cancel is pressed
+        QString caption;
+        QString told;
+        std::function<void(TfmIpDecoder &)> act;
+    };
+    const Case cases[] = {
+        {"page shown", D59Bytes({'G', 0x59, 0x13, 3}), QStringLiteral("Reading the audio of channel 3"),
+         ReadJobCancelText(), [](TfmIpDecoder &p) { p.pgcMain->setCurrentWidget(p.channels[2].page); }},
+        {"audio mode", D59Bytes({'G', 0x59, 0x08, 3}), QStringLiteral("Writing the settings of channel 3"),
+         QStringLiteral("cancelled; the unit may hold the settings of channel 3"),
+         [](TfmIpDecoder &p) { p.channels[2].audioChannel->button(1)->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        readSettings();
+        // The page read whole once: two PIDs, the second selected.
+        device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        device.echoWith(D59Bytes({'G', 0x59, 0x13, 3}), D59Bytes({2, 0x01, 0x01, 0x01, 0x02}));
+        panel->pgcMain->setCurrentIndex(0);
+        panel->pgcMain->setCurrentWidget(panel->channels[2].page);
+        QComboBox *combo = panel->channels[2].audioSelect;
+        ASSERT_EQ(combo->count(), 2);
+        ASSERT_EQ(combo->currentIndex(), 1);
+        panel->pgcMain->setCurrentIndex(0);
+
+        // The selections now name the first PID; the list, or the write, stays silent.
+        device.echoWith(D59Bytes({'G', 0x59, 0x11}), D59Bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        device.silence(c.silent);
+        device.clearRequests();
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { c.act(*panel); }, c.caption, [&] { return !requestsStartingWith(c.silent).empty(); });
+        ExpectCancelToldOnce(cancel, device, told.rows, c.told);
+        EXPECT_EQ(requestsStartingWith(c.silent).size(), 1u);
+        EXPECT_EQ(combo->count(), 2) << "the PID list as it was";
+        EXPECT_EQ(combo->currentIndex(), 1) << "the selection as it was";
+        panel->pgcMain->setCurrentIndex(0);
+    }
+}
+
 TEST_F(D59Panel, DraggingAnInputProgramOntoAnOutputChannelSelectsItThere)
 {
     panel->resize(1200, 800);
