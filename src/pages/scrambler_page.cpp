@@ -650,6 +650,7 @@ void TScramblerPage::runDeviceJob(bool parse)
         // The table is read again: until it comes whole there is none to send.
         setAcIndexNames({});
         AcTableDialog()->ClearRows();
+        m_acRows.clear();
         m_acTable->Clear();
     }
     if (r.programs)
@@ -1032,24 +1033,22 @@ void TScramblerPage::applyAcTable(const ScramblerAcTableRead &read)
     // may then be sent to this node.
     if (read.result != ScramblerAcReadResult::Read && read.result != ScramblerAcReadResult::Empty)
         return;
-    TAboutBox10 *dialog = AcTableDialog();
-    dialog->ClearRows();
+    m_acRows.clear();
     QStringList names;
     for (const AcTableEntry &entry : read.entries) {
         const AcTableRow row = AcTableRowOf(entry);
-        dialog->AppendRow(row);
+        m_acRows.append(row);
         names.append(row.acIndex);
     }
+    AcTableDialog()->SetRows(m_acRows);
     setAcIndexNames(names);
     m_acTable->Filled(selectedUnit());
 }
 
 void TScramblerPage::BitBtn23Click()
 {
-    TAboutBox10 *dialog = AcTableDialog();
-    dialog->btnConfirm->show();
-    dialog->ShowModal();
-    if (dialog->Confirmed())
+    // The dialog shows the selected node's table as read, never what another scrambler left in it.
+    if (AcTableDialog()->EditTableOf(m_acTable->IsFilledFor(selectedUnit()) ? m_acRows : QList<AcTableRow>()))
         SendScramblerAcTable();
 }
 
@@ -1069,8 +1068,10 @@ void TScramblerPage::SendScramblerAcTable()
     for (const AcTableRow &row : rows)
         names.append(row.acIndex);
     // The index names are the unit's only once the whole table went.
-    if (SendScramblerAcPages(m_host.SelectedIp(), m_host.SelectedPort(), ScramblerAcTablePages(packed.stream)))
+    if (SendScramblerAcPages(m_host.SelectedIp(), m_host.SelectedPort(), ScramblerAcTablePages(packed.stream))) {
+        m_acRows = rows;
         setAcIndexNames(names);
+    }
 }
 
 // ---- Settings file -----------------------------------------------------------------------------------

@@ -236,6 +236,7 @@ private:
     TKeptItem *m_config = nullptr;
     TKeptItem *m_versions = nullptr;
     TKeptItem *m_acTable = nullptr;
+    QList<AcTableRow> m_acRows; // the AC table's rows as read, which AC Table shows in its dialog
     bool m_inExitCheck = false;
     bool m_treeUpdating = false;
     bool m_parseRunning = false;

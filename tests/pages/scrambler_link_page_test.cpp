@@ -225,10 +225,11 @@ TEST_F(ScramblerLinkFixture, AcTableGoesOutWhenConfirmedAndIsRefusedWhenItDoesNo
     page.ReadScramblerAcTable();
     ASSERT_EQ(dialog->Rows().size(), 1);
     device.clearRequests();
-    dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")},
-                     {QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("03")}});
+    // The operator edits the table in the dialog and confirms it.
     programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
         ASSERT_TRUE(d);
+        d->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")},
+                    {QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("03")}});
         d->btnConfirm->click();
     });
     page.BitBtn23->click();
@@ -266,11 +267,12 @@ TEST_F(ScramblerLinkFixture, AnEmptyAcTableIsATableRead)
     EXPECT_TRUE(dialog->Rows().isEmpty());
     EXPECT_EQ(page.Channels[0].AcIndex->count(), 0);
 
-    dialog->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")}});
     device.clearRequests();
     const qsizetype shown = boxes.count();
     programs::WhenModal<TAboutBox10>([](TAboutBox10 *d) {
         ASSERT_TRUE(d);
+        EXPECT_TRUE(d->Rows().isEmpty()) << "the dialog shows the empty table read";
+        d->SetRows({{QStringLiteral("0"), QStringLiteral("A0"), QStringLiteral("0102")}});
         d->btnConfirm->click();
     });
     page.BitBtn23->click();

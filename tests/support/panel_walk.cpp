@@ -1,5 +1,7 @@
 #include "support/panel_walk.h"
 
+#include "support/sets_as_given.h"
+
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/device_job.h"
@@ -1815,17 +1817,7 @@ std::string SetsNotAsRead(const std::vector<PressRecord> &trial, const std::vect
                           const WalkDevice &unit, const std::vector<ReadWritePair> &pairs,
                           const std::vector<TReadRequest> &reads, const char *when, int *judged)
 {
-    // The pair a datagram is the write of: the longest write header it begins with.
-    const auto pairOf = [&pairs, &reads](const QByteArray &datagram) -> const ReadWritePair * {
-        if (IsReadOrDataFree(datagram, reads))
-            return nullptr;
-        const ReadWritePair *found = nullptr;
-        for (const ReadWritePair &pair : pairs)
-            if (datagram.size() > pair.writeHeader.size() && datagram.startsWith(pair.writeHeader)
-                && (!found || pair.writeHeader.size() > found->writeHeader.size()))
-                found = &pair;
-        return found;
-    };
+    const auto pairOf = [&pairs, &reads](const QByteArray &datagram) { return PairOfWrite(datagram, pairs, reads); };
     // Each press's writes of a pair, in order: (control, answered OK, write header) -> datagrams.
     using Key = std::tuple<QString, bool, QByteArray>;
     const auto writesOf = [&](const std::vector<PressRecord> &records) {

@@ -219,7 +219,10 @@ void TfmD70::buildForm()
     m_configRead = new TKeptItem(this, QStringLiteral("configuration and ECM ids"), [this] { showConfigNotRead(); });
     // AC Table writes the whole table back: only one read from the bound unit. The button shows it.
     btnTableAC->setEnabled(false);
-    m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] { btnTableAC->setEnabled(false); });
+    m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] {
+        btnTableAC->setEnabled(false);
+        m_acRows.clear();
+    });
     // The protocol versions are the bound unit's as read, or the operator's choice for it: rebinding
     // shows the start state again, and Confirm holds them back until one of the two.
     m_versionsFrom = new TKeptItem(this, QStringLiteral("protocol versions"), [this] {
@@ -339,6 +342,7 @@ void TfmD70::TYPE8()
 
     qDeleteAll(root()->takeChildren());
     clearAcSelectors();
+    m_acRows.clear();
     if (AboutBox10)
         AboutBox10->ClearRows();
 
@@ -597,13 +601,13 @@ void TfmD70::addAcSelectorItem(const QString &name)
 void TfmD70::showAcTable(const QByteArray &image)
 {
     clearAcSelectors();
-    if (AboutBox10)
-        AboutBox10->ClearRows();
+    m_acRows.clear();
     for (const AcTableEntry &entry : panels::ParseD70AcTable(image)) {
         addAcSelectorItem(DecodeDeviceText(entry.name));
-        if (AboutBox10)
-            AboutBox10->AppendRow(AcTableRowOf(entry));
+        m_acRows.append(AcTableRowOf(entry));
     }
+    if (AboutBox10)
+        AboutBox10->SetRows(m_acRows);
     showAcIndexesAgain();
 }
 
@@ -628,6 +632,7 @@ void TfmD70::DataAC()
                   [ip, port, datagrams](TDeviceJobState &job) { return panels::WriteD70AcTable(ip, port, datagrams, &job); });
     if (!writes || !writes->ok())
         return;
+    m_acRows = rows;
     clearAcSelectors();
     for (const QByteArray &name : built.names)
         addAcSelectorItem(DecodeDeviceText(name));
@@ -639,9 +644,8 @@ void TfmD70::btnTableACClick()
     TAboutBox10 *dialog = AboutBox10.get();
     if (!dialog)
         return;
-    dialog->btnConfirm->setVisible(true);
-    dialog->ShowModal();
-    if (dialog->Confirmed())
+    // The dialog shows the bound unit's table as read, never what another scrambler left in it.
+    if (dialog->EditTableOf(IsFilledForBound(m_acRead) ? m_acRows : QList<AcTableRow>()))
         DataAC();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/base/tfm_dev.h"
+#include "panels/core/ac_table.h"
 #include "panels/core/d70_blocks.h"
 #include "panels/core/d70_reads.h"
 #include "panels/core/d70_writes.h"
@@ -188,7 +189,8 @@ private:
     std::unique_ptr<LinkPoll> m_linkPoll;
     bool m_initialised = false;
     TKeptItem *m_configRead = nullptr; // the configuration and every ECM id table, as read
-    TKeptItem *m_acRead = nullptr;     // the AC table the dialog holds, as read
+    TKeptItem *m_acRead = nullptr;     // the AC table read whole from the bound unit
+    QList<AcTableRow> m_acRows;        // its rows, which AC Table shows in the program's one AC dialog
     TKeptItem *m_versionsFrom = nullptr; // the protocol versions shown: read from the unit or chosen for it
 };
 

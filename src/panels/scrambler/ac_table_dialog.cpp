@@ -170,6 +170,14 @@ bool TAboutBox10::Confirmed() const
     return btnConfirm->isHidden();
 }
 
+bool TAboutBox10::EditTableOf(const QList<AcTableRow> &rows)
+{
+    SetRows(rows);
+    btnConfirm->show();
+    ShowModal();
+    return Confirmed();
+}
+
 QList<AcTableRow> TAboutBox10::Rows() const
 {
     QList<AcTableRow> rows;

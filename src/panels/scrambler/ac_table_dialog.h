@@ -42,10 +42,11 @@ private:
     void Edit3Change();
 };
 
-// The "AC Table" dialog: the one working copy of the access-criteria table of the console. A
-// scrambler panel fills ListView1 from its device, makes btnConfirm visible and calls ShowModal;
-// when btnConfirm is hidden afterwards the operator confirmed the table and the panel sends the
-// rows. (Read btnConfirm->isHidden(): every child of a closed dialog reports itself invisible.)
+// The "AC Table" dialog of the console, one for every scrambler panel and page. Each scrambler keeps
+// the table it read from its bound unit and shows it here when the operator asks to edit it
+// (EditTableOf: ListView1 filled, btnConfirm visible, ShowModal); when btnConfirm is hidden
+// afterwards the operator confirmed the table and the scrambler sends the rows. (Read
+// btnConfirm->isHidden(): every child of a closed dialog reports itself invisible.)
 class TAboutBox10 : public QDialog
 {
     Q_OBJECT
@@ -55,6 +56,11 @@ public:
 
     int ShowModal() { return exec(); }
     bool Confirmed() const;
+    // Shows the table of the unit a scrambler is bound to, as that scrambler read it from the unit
+    // (`rows`; empty when it read none), with Confirm, for the operator to edit: whatever another
+    // scrambler's read or edit left in this one dialog is gone first. True when the operator
+    // confirmed; Rows() then holds what goes to the unit.
+    bool EditTableOf(const QList<AcTableRow> &rows);
 
     // The rows of the list, in order, and their replacement.
     QList<AcTableRow> Rows() const;

@@ -83,6 +83,7 @@ TfmScramblerPage::TfmScramblerPage(const panels::ScramblerProfile &profile, QWid
     setObjectName(QLatin1String(profile.className + 1));
     buildForm();
     m_configRead = new TKeptItem(this, QStringLiteral("scrambler configuration"), [this] { showConfigNotRead(); });
+    m_acRead = new TKeptItem(this, QStringLiteral("AC table"), [this] { m_acRows.clear(); });
     // Bound to another device: the programs and the block read from the one left behind go.
     new TKeptState(this, [this] {
         if (QTreeWidgetItem *rootItem = root()) {
@@ -248,6 +249,7 @@ void TfmScramblerPage::buildForm()
     connect(btnRefresh, &QPushButton::clicked, this, &TfmScramblerPage::btnRefreshClick);
     connect(btnConfirm, &QPushButton::clicked, this, &TfmScramblerPage::btnConfirmClick);
     DeclareControl(btnConfirm, DeviceButtonRole::Writes); // sends the scrambling settings
+    DeclareControl(btnTableAC, DeviceButtonRole::Writes); // sends the AC table as confirmed in its dialog
     connect(btnTableAC, &QPushButton::clicked, this, &TfmScramblerPage::btnTableACClick);
     connect(btnTessaly, &QPushButton::clicked, this, &TfmScramblerPage::btnTessalyClick);
     connect(PrgTree, &QTreeWidget::currentItemChanged, this, &TfmScramblerPage::PrgTreeChange);

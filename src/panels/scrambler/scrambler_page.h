@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/core/ac_table.h"
 #include "panels/core/scrambler_blocks.h"
 #include "panels/core/scrambler_checks.h"
 #include "toolbox/transport/exchange_report.h"
@@ -25,6 +26,7 @@ class QTreeWidgetItem;
 
 namespace orvik {
 
+class TAboutBox10;
 class TBlockBinder;
 class TfmDev;
 class TIPEdit;
@@ -204,6 +206,13 @@ private:
     // Where the configuration shown was read (unit, card, output channel, type, byte order); Confirm
     // sends only to the same.
     TKeptItem *m_configRead = nullptr;
+    // The AC table last read whole from the card output (configPart), and its rows: AC Table shows
+    // these in the program's one AC dialog and sends what the operator confirmed only to that output.
+    TKeptItem *m_acRead = nullptr;
+    QList<AcTableRow> m_acRows;
+    // The program's AC dialog, else (a page outside the console) one of its own.
+    TAboutBox10 *acTableDialog();
+    TAboutBox10 *m_ownAcDialog = nullptr;
     // Each CA channel's protocol-version text as the list showed it when the block was read.
     std::array<QString, panels::kScramblerChannels> m_protocolShown;
     // Where the program tree was read whole; a read that does not come whole keeps a tree of the

@@ -7,6 +7,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/transport/device_link.h"
 #include "toolbox/transport/exchange_report.h"
+#include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/operator_action.h"
@@ -148,21 +149,22 @@ void TfmScramblerPage::ReadAcTable()
         break;
     }
 
-    if (AboutBox10)
-        AboutBox10->ClearRows();
     for (const ChannelControls &ch : Channels) {
         const QSignalBlocker quiet(ch.acIndex);
         ch.acIndex->clear();
     }
+    m_acRows.clear();
     for (const AcTableEntry &entry : ParseAcTableStream(read->stream)) {
         const QString name = DecodeDeviceText(entry.name);
         for (const ChannelControls &ch : Channels) {
             const QSignalBlocker quiet(ch.acIndex);
             ch.acIndex->addItem(name);
         }
-        if (!entry.data.isEmpty() && AboutBox10)
-            AboutBox10->AppendRow(AcTableRowOf(entry));
+        if (!entry.data.isEmpty())
+            m_acRows.append(AcTableRowOf(entry));
     }
+    m_acRead->Filled(configPart());
+    acTableDialog()->SetRows(m_acRows);
     // The rows came: the program shown shows its indexes again.
     showAcIndexes();
 }
@@ -171,13 +173,17 @@ void TfmScramblerPage::WriteAcTable()
 {
     if (!Owner)
         return;
-    const QList<AcTableRow> rows = AboutBox10 ? AboutBox10->Rows() : QList<AcTableRow>();
+    const QList<AcTableRow> rows = acTableDialog()->Rows();
     // Every row is checked before anything is cleared or sent.
     const AcTableStreamBuild built = BuildAcTableStream(rows, kScramblerPageAcSendMax);
     if (!built.ok()) {
         ShowMessageBox(this, built.error, QStringLiteral("AC Table"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
+    // The rows go back only to the card output their table was read from (the refusal names the
+    // table, not the tab the button sits on).
+    if (!GuardConversion([this] { RequireFilled({m_acRead}, configPart(), nullptr, QStringLiteral("AC Table")); }, this))
+        return;
     for (const ChannelControls &ch : Channels) {
         const QSignalBlocker quiet(ch.acIndex);
         ch.acIndex->clear();
@@ -190,15 +196,23 @@ void TfmScramblerPage::WriteAcTable()
     for (const QByteArray &datagram : AcTableSetDatagrams(header(panels::kScramblerAcSet), built.stream, kScramblerPageAcChunk))
         if (!link.Send(datagram))
             return;
+    m_acRows = rows;
+}
+
+TAboutBox10 *TfmScramblerPage::acTableDialog()
+{
+    if (TAboutBox10 *shared = AboutBox10.get())
+        return shared;
+    if (!m_ownAcDialog)
+        m_ownAcDialog = new TAboutBox10(this);
+    return m_ownAcDialog;
 }
 
 void TfmScramblerPage::btnTableACClick()
 {
-    if (!AboutBox10)
-        return;
-    AboutBox10->btnConfirm->show();
-    AboutBox10->ShowModal();
-    if (AboutBox10->Confirmed())
+    TAboutBox10 *dialog = acTableDialog();
+    // The dialog shows this output's table as read, never what another scrambler left in it.
+    if (dialog->EditTableOf(m_acRead->IsFilledFor(configPart()) ? m_acRows : QList<AcTableRow>()))
         WriteAcTable();
 }
 

@@ -465,14 +465,23 @@ TEST_F(ScramblerD91Page, AcTableRowsShowTheProgramsIndexesAgain)
 
 TEST_F(ScramblerD91Page, AcTableGoesInNumberedChunksOnlyWhenConfirmed)
 {
-    // Ten rows of 250 stream bytes each: a 2500-byte stream.
+    const QByteArray get = head(panels::kScramblerAcGet);
+    device.reply(get, get + ScramblerTestBytes({0, 0, 1}) + QByteArray::fromHex("0003414243020102"));
+    page->ReadAcTable();
+    device.clearRequests();
+    // Ten rows of 250 stream bytes each, typed in the dialog: a 2500-byte stream.
     QList<AcTableRow> rows;
     for (int i = 0; i < 10; ++i)
         rows.append(AcTableRow{QString::number(i), QString(20, QChar(char16_t(u'A' + i))), QString(454, u'5')});
-    dialog.SetRows(rows);
-    QTimer::singleShot(0, &dialog, [this] { dialog.btnCancel->click(); });
+    QTimer::singleShot(0, &dialog, [this, rows] {
+        dialog.SetRows(rows);
+        dialog.btnCancel->click();
+    });
     page->btnTableAC->click();
-    QTimer::singleShot(0, &dialog, [this] { dialog.btnConfirm->click(); });
+    QTimer::singleShot(0, &dialog, [this, rows] {
+        dialog.SetRows(rows);
+        dialog.btnConfirm->click();
+    });
     page->btnTableAC->click();
     ASSERT_TRUE(device.waitForRequests(3));
     std::vector<QByteArray> sent;
@@ -496,6 +505,53 @@ TEST_F(ScramblerD91Page, AcTableGoesInNumberedChunksOnlyWhenConfirmed)
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(page->Channels[3].acIndex->count(), 10);
     EXPECT_FALSE(device.waitForRequests(1, 200));
+}
+
+// AC Table shows the table read from the card output the page is bound to and sends what the
+// operator confirmed of it, whatever another scrambler of the program left in the one AC dialog; bound
+// to a unit whose table was never read, it shows no row, sends nothing and says so.
+TEST_F(ScramblerD91Page, AcTableSendsOnlyTheTableReadFromTheBoundUnit)
+{
+    const QByteArray get = head(panels::kScramblerAcGet);
+    device.reply(get, get + ScramblerTestBytes({0, 0, 1}) + QByteArray::fromHex("0003414243020102"));
+    page->ReadAcTable();
+    const auto confirmAsShown = [this](QList<AcTableRow> *shown) {
+        QTimer::singleShot(0, &dialog, [this, shown] {
+            *shown = dialog.Rows();
+            dialog.btnConfirm->click();
+        });
+        page->btnTableAC->click();
+    };
+    const AcTableRow ofA{QStringLiteral("0"), QStringLiteral("ABC"), QStringLiteral("0102")};
+    const QByteArray setHead = head(panels::kScramblerAcSet);
+
+    // Another scrambler read its unit's table into the dialog since.
+    dialog.SetRows({{QStringLiteral("0"), QStringLiteral("XYZ"), QStringLiteral("0909")}});
+    device.clearRequests();
+    QList<AcTableRow> shown;
+    confirmAsShown(&shown);
+    EXPECT_EQ(shown, QList<AcTableRow>{ofA});
+    ASSERT_TRUE(device.waitForRequests(1));
+    ASSERT_TRUE(device.lastRequest().startsWith(setHead));
+    EXPECT_TRUE(device.lastRequest().contains(QByteArray::fromHex("03414243020102")))
+        << device.lastRequest().toHex(' ').toStdString();
+
+    // Bound to B, never read: the dialog shows none of A's rows, and Confirm as shown sends nothing.
+    FakeDevice b{QStringLiteral("127.0.0.3")};
+    owner.SetDevice(b.ip(), b.port());
+    dialog.SetRows({ofA});
+    boxes.clear();
+    confirmAsShown(&shown);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(b.waitForRequests(1, 300)) << b.lastRequest().toHex(' ').toStdString();
+    EXPECT_TRUE(boxes.lastText().startsWith(QLatin1String("Read the device first: AC Table"))) << boxes.lastText().toStdString();
+    // Rows the operator types for B are refused as well: its table was not read.
+    QTimer::singleShot(0, &dialog, [this, ofA] {
+        dialog.SetRows({ofA});
+        dialog.btnConfirm->click();
+    });
+    page->btnTableAC->click();
+    EXPECT_FALSE(b.waitForRequests(1, 300)) << b.lastRequest().toHex(' ').toStdString();
 }
 
 TEST_F(ScramblerD91Page, AcGetJoinsTheDatagramsAndAnEmptyReplyLeavesOneEmptyItem)

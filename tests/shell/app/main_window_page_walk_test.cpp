@@ -267,18 +267,25 @@ std::vector<test::WalkReply> CompactProgramLists(char type)
 }
 
 // The four-output multiplexer's flags (SDT and NIT insertion of each output: 47 47 01 item 00) come
-// in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on.
+// in 25 bytes, the flag at byte 9; the PID remapping flag (47 47 0a 00) at byte 4. Each answered on
+// by A and off by B.
 std::vector<test::WalkReply> Mux4OutReplies()
 {
+    const QByteArray on(1, 0x01), off(1, '\0');
     std::vector<test::WalkReply> replies;
-    for (const char item : {0x09, 0x0a, 0x0b, 0x0c})
-        replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20, {{4, QByteArray(1, 0x01)}}});
-    replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20, {{0, QByteArray(1, 0x01)}}});
+    for (const char item : {0x09, 0x0a, 0x0b, 0x0c}) {
+        replies.push_back({QByteArray("\x47\x47\x01", 3) + item + '\0', 20});
+        replies.back().choices = {{4, on, off}};
+    }
+    replies.push_back({QByteArray("\x47\x47\x0a\x00", 4), 20});
+    replies.back().choices = {{0, on, off}};
     // Its status names the compact program list format, and each channel's list holds one program.
     for (const test::WalkReply &reply : CompactProgramLists('\x47'))
         replies.push_back(reply);
-    // The routing table (47 47 01 06 00): its size code at byte 5 (1: 256 bytes), the table from byte 9.
-    replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 260, {{0, QByteArray(1, 0x01)}}});
+    // The routing table (47 47 01 06 00): its size code at byte 5 (A's 1: 256 bytes; B's 2: 512), the
+    // table from byte 9.
+    replies.push_back({QByteArray("\x47\x47\x01\x06\x00", 5), 4 + 512});
+    replies.back().choices = {{0, on, QByteArray(1, 0x02)}};
     for (const test::WalkReply &reply : ConfigBackupReplies())
         replies.push_back(reply);
     return replies;
