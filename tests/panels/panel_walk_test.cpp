@@ -1947,7 +1947,7 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     OpenProgramWideDialogs();
     const std::vector<std::string> &expected = TypedByTheOperator(panelClass);
     const std::vector<std::string> mended; // no finding of a panel is excused
-    std::string unexpected, ofA;
+    std::string unexpected, ofA, polledElsewhere;
     std::vector<test::PressRecord> pressed;
     const auto localSave = [&](std::vector<test::PressRecord> &records) {
         panel->SaveDevCfg(QDir(seams.folder()).filePath(QStringLiteral("local-save.cfg")));
@@ -1956,8 +1956,16 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     };
     // The panel's poll, as the console runs it before the operator presses anything: judged as a
     // binding's datagrams are.
+    // It asks only the unit the panel is bound to: neither A nor B while bound to the other (judged
+    // with the records), nor the silent unit the copies are parked at (here).
     const auto poll = [&] {
-        return presser.Record(QStringLiteral("the poll"), test::PressRecord::Kind::Bound, [&] { PollNow(panel); });
+        const std::size_t parked = fresh.away.device().requestCount();
+        test::PressRecord polled =
+            presser.Record(QStringLiteral("the poll"), test::PressRecord::Kind::Bound, [&] { PollNow(panel); });
+        const std::vector<QByteArray> sent = fresh.away.device().requests();
+        for (std::size_t i = std::min(parked, sent.size()); i < sent.size(); ++i)
+            polledElsewhere += "the poll: sent the unit the copies are parked at " + sent[i].toHex(' ').toStdString() + "\n";
+        return polled;
     };
     const auto pressAll = [&](std::vector<test::PressRecord> records) {
         records.push_back(poll());
@@ -2118,6 +2126,8 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     EXPECT_TRUE(ownRead.empty()) << "against B's own whole read:\n" << ownRead;
     EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
+
+    EXPECT_TRUE(polledElsewhere.empty()) << polledElsewhere;
 
     // The cancel pass: the copy that read A reads B with each reading job cancelled after its first
     // step, then writes: B gets only what it gets after a whole read of B.
