@@ -8,6 +8,7 @@
 // For the tests that link the shell.
 
 #include "shell/app/shared_dialogs.h"
+#include "toolbox/widgets/shared_dialog.h"
 #include "support/panel_walk.h"
 
 #include <QtCore/QEvent>
@@ -37,12 +38,15 @@ inline bool IsProgramWideDialog(const QObject *object)
 }
 
 // The program-wide dialogs made anew (each is made again on its next use): what a console that never
-// read the other unit shows. `afterwards` puts back what the walk installs in place of the console's
-// own seams (CreateSharedDialogs installs the console's).
+// read the other unit shows. The dialogs made so far are only let go (freed with the rest at the end),
+// so that nothing a dialog started goes with it mid-walk. `afterwards` puts back what the walk installs
+// in place of the console's own seams (CreateSharedDialogs installs the console's).
 inline void OpenProgramWideDialogsAnew(const std::function<void()> &afterwards = {})
 {
-    DestroySharedDialogs();
-    CreateSharedDialogs();
+    if (!SharedDialogsOpen())
+        CreateSharedDialogs();
+    for (const TSharedDialogRow &row : SharedDialogRows())
+        row.forget();
     if (afterwards)
         afterwards();
 }

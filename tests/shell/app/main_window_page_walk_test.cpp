@@ -857,6 +857,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::vector<QByteArray> beforeA = test::BeforeAnyReadOfA(freshCopy, b, away);
     m_seams.TakeSavedFiles();
     b.BeSilent(); // B is next selected never read
+    // The fresh window rests on its frequency point until its next turn: no page of it polls meanwhile,
+    // and what this window's presses started is all that is under way after them.
+    InstallSelectionProvider(freshSelection);
+    selectAndSettle(freshPoint);
+    m_selected[&fresh] = nullptr;
     InstallSelectionProvider(ownSelection);
     // This window's passes meet the program-wide dialogs as start-up left them.
     test::OpenProgramWideDialogsAnew();
