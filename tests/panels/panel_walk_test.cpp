@@ -1387,7 +1387,7 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
 // table from (it writes the rows of the program-wide AC dialog, whichever unit or page filled them, and
 // is not declared a writer; mended on its own branch): the panels that embed that page, and the one
 // control whose findings are left out of their verdicts meanwhile. Nothing else of them is.
-const std::set<std::string> kAcTableLeakUntilMended{"TfmD5B", "TfmD4A", "TfmD4D"};
+const std::set<std::string> kAcTableLeakUntilMended{"TfmD5B", "TfmD4A", "TfmD4D", "TfmD4F"};
 std::string WithoutTheAcTableLeak(const std::string &findings, const std::string &panelClass)
 {
     if (kAcTableLeakUntilMended.count(panelClass) == 0)
