@@ -29,6 +29,7 @@
 #include "toolbox/transport/udp_socket.h"
 #include "toolbox/widgets/block_binding.h"
 #include "panels/base/dev_mange.h"
+#include "panels/base/job_progress_seam.h"
 #include "panels/base/t_dev_infos.h"
 #include "shell/app/operation_area.h"
 #include "shell/app/panel_table.h"
@@ -326,10 +327,13 @@ protected:
 public:
     // The program-wide dialogs made anew (test::OpenProgramWideDialogsAnew), and in place of the
     // shell's address dialog for an IP input one the walk answers as any dialog: Cancel, then OK on
-    // the address and port the panel proposed.
+    // the address and port the panel proposed. The shell's job-progress dialog stays out: it polls the
+    // unit's job (47 .. job id) until the unit reports it done, which no walk unit does, and holds the
+    // press for good (0xA0's Refresh Input); the panels follow their jobs without it, as before.
     static void OpenProgramWideDialogs()
     {
         test::OpenProgramWideDialogsAnew([] {
+            SetJobProgressShower({});
             SetIpAndPortEditor([](std::uint32_t &, std::uint16_t &, bool &, QWidget *parent) {
                 QDialog dialog(parent);
                 return dialog.exec() == QDialog::Accepted;
