@@ -243,6 +243,7 @@ struct WalkDevice::State {
     enum class Mode { Answer, Silent, Some } mode = Mode::Answer;
     std::function<bool(const QByteArray &)> answers;
     std::function<bool(const QByteArray &)> asItsKind; // empty: every request
+    std::function<void(const QByteArray &)> hold;      // empty: none
     std::map<QByteArray, WalkReply> replies; // read request -> how it is answered
     std::vector<QByteArray> echoedWrites;     // heads of the writes echoed alone (WalkReply::echoesWrites)
     int padLength = 256;
@@ -264,6 +265,13 @@ WalkDevice::WalkDevice(const WalkPattern &pattern)
     , m_state(std::make_shared<State>())
 {
     m_device.onPrefix(QByteArray(), [state = m_state, pad = m_pattern](const QByteArray &request) {
+        std::function<void(const QByteArray &)> hold;
+        {
+            std::lock_guard lock(state->mutex);
+            hold = state->hold;
+        }
+        if (hold)
+            hold(request);
         std::lock_guard lock(state->mutex);
         if (state->mode == State::Mode::Silent || (state->mode == State::Mode::Some && !state->answers(request))
             || (state->asItsKind && !state->asItsKind(request)) || neverAnswered(request))
@@ -346,6 +354,12 @@ void WalkDevice::AnswerAsItsKind(std::function<bool(const QByteArray &request)> 
 {
     std::lock_guard lock(m_state->mutex);
     m_state->asItsKind = std::move(asItsKind);
+}
+
+void WalkDevice::HoldAnswers(std::function<void(const QByteArray &request)> hold)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->hold = std::move(hold);
 }
 
 void WalkDevice::SetPadLength(int length)
@@ -962,12 +976,17 @@ PressRecord ControlPresser::record(const QString &what, const QObject *control, 
 
 PressRecord ControlPresser::press(QObject *control, WalkSeams::Answer answer)
 {
-    return record(ControlName(control), control, answer, [control] {
+    if (m_pressWatch)
+        m_pressWatch(control, false);
+    PressRecord pressed = record(ControlName(control), control, answer, [control] {
         if (auto *button = qobject_cast<QAbstractButton *>(control))
             ClickButton(button);
         else if (auto *action = qobject_cast<QAction *>(control))
             action->trigger();
     });
+    if (m_pressWatch)
+        m_pressWatch(control, true);
+    return pressed;
 }
 
 PressRecord ControlPresser::Record(const QString &what, PressRecord::Kind kind, const std::function<void()> &action)
@@ -1167,9 +1186,10 @@ void ControlPresser::pressEach(const QList<QWidget *> &roots, const QList<QObjec
     for (QObject *control : extra)
         controls << control;
     if (declaredOnly)
-        controls.removeIf([](const QPointer<QObject> &control) {
+        controls.removeIf([this](const QPointer<QObject> &control) {
             const std::optional<DeviceButtonRole> role = control ? DeclaredRoleOf(control) : std::nullopt;
-            return role != DeviceButtonRole::Writes && role != DeviceButtonRole::Reads;
+            return role != DeviceButtonRole::Writes && role != DeviceButtonRole::Reads
+                   && !(control && m_alsoPressed.contains(ControlName(control)));
         });
     for (const auto &[first, then] : m_pressedBefore) {
         const auto named = [&controls](const QString &name) {
@@ -1643,6 +1663,7 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
         std::set_symmetric_difference(whole.sent.begin(), whole.sent.end(), before.begin(), before.end(),
                                       std::back_inserter(notBeforeA));
     }
+    found.whole = whole;
     if (beyond.empty() && notBeforeA.empty())
         return found;
     ++found.runs;
@@ -1655,6 +1676,7 @@ TrialFindings DifferencesOfACopyAndOfItsOwnRead(const WalkCopy &readA, const Wal
                                   std::back_inserter(disagree));
     for (const QByteArray &datagram : disagree)
         whole.unstable.insert({datagram.left(3), datagram.size()});
+    found.whole = whole;
     std::erase_if(notBeforeA, [&whole](const QByteArray &datagram) {
         return whole.unstable.count({datagram.left(3), datagram.size()}) > 0;
     });

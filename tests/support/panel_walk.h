@@ -165,6 +165,10 @@ public:
     private:
         std::vector<QByteArray> m_before;
     };
+    // While set, runs `hold` on the device's own thread before it answers a request (or leaves it
+    // unanswered): the request counts as being answered meanwhile, so the code's wait for it lasts.
+    // Empty, as at the start: no hold.
+    void HoldAnswers(std::function<void(const QByteArray &request)> hold);
     // The pad of requests whose block size was not learnt.
     void SetPadLength(int length);
     // Runs `press` with replies padded to 256 bytes where the block size was not learnt: long enough
@@ -390,6 +394,13 @@ public:
     // answered Cancel, then OK, as a dialog shown for the first time: two copies of a panel, one of which
     // showed its dialogs before, answer the same.
     void SetDialogsAskedAfresh(bool afresh) { m_askAfresh = afresh; }
+    // Runs `watch` around each press of a control (`done` false just before it, true once it has
+    // settled): what a press showed (a program-wide dialog) is told apart from what the next one does.
+    void SetPressWatch(std::function<void(QObject *control, bool done)> watch) { m_pressWatch = std::move(watch); }
+    // PressDeclared presses the controls of these names (ControlName) too, declared or not, in their
+    // place among the others: a row editor that opens a program-wide dialog. Empty, as at the start:
+    // none.
+    void SetAlsoPressed(QStringList names) { m_alsoPressed = std::move(names); }
     // Presses one control as the others are pressed, a question it asks answered `answer`.
     PressRecord Press(QObject *control, WalkSeams::Answer answer) { return press(control, answer); }
 
@@ -416,6 +427,8 @@ private:
     std::vector<std::pair<QString, QString>> m_pressedBefore;
     bool m_askAfresh = false;
     bool m_firstRowsOnly = false;
+    std::function<void(QObject *, bool)> m_pressWatch;
+    QStringList m_alsoPressed;
 };
 
 // Every read request declared under the roots (DeclaredReadRequestsUnder).
@@ -554,6 +567,9 @@ struct TrialFindings {
     long long wholeReadMs = 0; // what the own-read oracle's own runs cost
     int runs = 0;              // and how many it made
     int runsLeftOut = 0;       // the runs after A's writers that its time budget left out
+    // What the copy that read A sends B read whole (the reference of the own-read oracle), for the
+    // passes that judge against it after the trials (a read cut short by a Cancel).
+    WholeReadWrites whole;
 };
 //
 // A static or file-scope cache filled by the first read of the process holds A's value in every copy

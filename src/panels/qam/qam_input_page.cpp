@@ -167,7 +167,11 @@ void TQamInputPage::InitUI()
     DeclareControl(btnSet, m_profile.view == QamInputView::Full ? DeviceButtonRole::Writes : DeviceButtonRole::None);
     // Get reads each input by hand (47 t 03 card input).
     const QByteArray inputRead = QamInputRequests(m_profile.type, 0, 0).readRequest;
-    DeclareReadRequests(this, {{inputRead.left(3), int(inputRead.size())}});
+    // The poll reads the inputs' status while the unit is listed online: 47 t 05 card, or for 0x4F
+    // sixteen records a request (47 4f 2d card first).
+    DeclareReadRequests(this, {{inputRead.left(3), int(inputRead.size())},
+                               {QamInputStatusRequest(m_profile.type, 0).left(3), 4},
+                               {QByteArray("\x47\x4f", 2) + char(panels::kQamInputStatus16), 5}});
     connect(btnGet, &QPushButton::clicked, this, &TQamInputPage::btnGetClick);
     connect(btnSet, &QPushButton::clicked, this, &TQamInputPage::btnSetClick);
     if (m_profile.view != QamInputView::Full) {

@@ -4,6 +4,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
+#include "toolbox/widgets/read_requests.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/exchange.h"
 #include "toolbox/transport/writes_in_turn.h"
@@ -41,6 +42,8 @@ TQamOutputPage::TQamOutputPage(QWidget *parent, const TQamOutputPageProfile &pro
     , m_profile(profile)
 {
     setObjectName(QStringLiteral("fmchannel_cfg_frame_InOne"));
+    // The card's output status, which the poll reads while the unit is listed online (47 t 06 card).
+    DeclareReadRequests(this, {{QByteArray("\x47", 1) + char(m_profile.part.type) + char(kQamOutputStatus), 4}});
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(2, 4, 2, 2);
     const char *names[] = {"GroupBox1", "GroupBox2", "GroupBox3"};

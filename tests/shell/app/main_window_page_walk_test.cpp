@@ -22,6 +22,9 @@
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/transport/selection.h"
 #include "support/walk_nit_frames.h"
+#include "support/first_unit_run.h"
+#include "support/walk_operator.h"
+#include "support/walk_shared_dialogs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -165,11 +168,17 @@ protected:
     }
     // The window as one copy of the differential pass: `nodes` maps each unit to its node in the
     // window's tree; the pages ask the installed selection (one a process) for the selected node, so
-    // the window's own (`selection`) is installed while the walk drives it.
+    // the window's own (`selection`) is installed while the walk drives it. Each copy's turn meets the
+    // program-wide dialogs fresh (test::OpenProgramWideDialogsAnew): whenever a window selects a unit
+    // other than from A (the window that read A takes to B what A left in them).
     test::WalkCopy copyOf(const TForm1 &window, SelectionProvider *selection,
                           std::map<const WalkDevice *, QTreeWidgetItem *> nodes)
     {
-        return {[this, nodes, selection](const WalkDevice &device) {
+        return {[this, nodes, selection, &window](const WalkDevice &device) {
+                    const WalkDevice *&last = m_selected[&window];
+                    if (!last || last->pattern().ofB())
+                        test::OpenProgramWideDialogsAnew();
+                    last = &device;
                     InstallSelectionProvider(selection);
                     selectAndSettle(nodes.at(&device));
                 },
@@ -196,6 +205,7 @@ protected:
 
     WalkSeams m_seams;
     int m_saves = 0;
+    std::map<const TForm1 *, const WalkDevice *> m_selected; // the unit each copy selected last
 };
 
 // The dialogs a window's pages show: its own, and the program-wide ones, which are windows of their
@@ -809,6 +819,59 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     QTreeWidgetItem *point = addFreqPoint(QStringLiteral("Walk"));
     QTreeWidgetItem *nodeA = addDevice(point, GetParam().treeType, a.ip(), a.port(), kImageOnline);
     QTreeWidgetItem *nodeB = addDevice(point, GetParam().treeType, b.ip(), b.port(), kImageOnline);
+    // The presses that show a program-wide dialog (a row editor's Edit or Modify): pressed on B read
+    // whole too, whether they declare a role or not.
+    const test::ProgramWideDialogOpeners openers(presser);
+
+    // The fresh copy of the differential pass below: the page of a second window, made before any
+    // window reads A. It shows every tab (to a silent unit), then reads B whole and writes to it before
+    // A was ever read (`beforeA`): the reference that what the process keeps of A shows against. Each
+    // unit stays of its kind however the trials answer (a type probe of another kind unanswered).
+    a.AnswerAsItsKind(asItsKind);
+    b.AnswerAsItsKind(asItsKind);
+    QTemporaryDir freshFolder;
+    ASSERT_TRUE(freshFolder.isValid());
+    SelectionProvider *const ownSelection = InstalledSelectionProvider();
+    TForm1 fresh(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false}, freshFolder.path());
+    SelectionProvider *const freshSelection = InstalledSelectionProvider();
+    prepare(fresh);
+    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
+    away.BeSilent();
+    QTreeWidgetItem *awayNode = addDevice(point, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    QTreeWidgetItem *freshPoint = addFreqPoint(QStringLiteral("Walk"), &fresh);
+    QTreeWidgetItem *freshA = addDevice(freshPoint, GetParam().treeType, a.ip(), a.port(), kImageOnline);
+    QTreeWidgetItem *freshB = addDevice(freshPoint, GetParam().treeType, b.ip(), b.port(), kImageOnline);
+    QTreeWidgetItem *freshAway = addDevice(freshPoint, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    const test::WalkCopy freshCopy = copyOf(fresh, freshSelection, {{&a, freshA}, {&b, freshB}, {&away, freshAway}});
+    freshCopy.bind(away);
+    presser.ShowEveryTab(pageWidgets(fresh));
+    m_seams.TakeSavedFiles();
+    // The writes of a run of the fresh window, in order (the page's own buttons press its writers).
+    const auto freshWrites = [&](const std::vector<QByteArray> &sent) {
+        return test::WritesInOrder(sent, test::ReadRequestsUnder(pageWidgets(fresh)), QStringLiteral("the page's writers"));
+    };
+    // What the process kept of the first unit it read (test::FirstUnitRun): this process reads B first;
+    // the same test in a process of its own reads A first, twice, with the fresh window.
+    if (const QString alone = test::FirstUnitRun::AloneFile(); !alone.isEmpty()) {
+        const std::vector<QByteArray> first = test::BeforeAnyReadOfA(freshCopy, a, away);
+        const std::vector<QByteArray> again = test::BeforeAnyReadOfA(freshCopy, a, away);
+        test::FirstUnitRun::WriteAloneRuns(alone, {freshWrites(first), freshWrites(again)});
+        InstallSelectionProvider(ownSelection);
+        return;
+    }
+    test::FirstUnitRun aloneRuns;
+    aloneRuns.Start();
+    const std::vector<QByteArray> beforeA = test::BeforeAnyReadOfA(freshCopy, b, away);
+    m_seams.TakeSavedFiles();
+    b.BeSilent(); // B is next selected never read
+    // The fresh window rests on its frequency point until its next turn: no page of it polls meanwhile,
+    // and what this window's presses started is all that is under way after them.
+    InstallSelectionProvider(freshSelection);
+    selectAndSettle(freshPoint);
+    m_selected[&fresh] = nullptr;
+    InstallSelectionProvider(ownSelection);
+    // This window's passes meet the program-wide dialogs as start-up left them.
+    test::OpenProgramWideDialogsAnew();
 
     // B selected, never read and silent: every control pressed, nothing but read requests and
     // commands without data reaches B, and no file is saved.
@@ -854,6 +917,9 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     const std::vector<test::PressRecord> afterA = pressAll(selectRecorded(nodeB));
     unexpected += test::WritesToUnread(afterA, kB, reads, "B not read since selected", expected);
     ofA += test::CarriersOf(afterA, kB, test::kWalkPatternA, "B not read since selected");
+    // B was the first unit any window read (the fresh one): what the process kept of the first unit it
+    // read (a static filled once) goes to A as B's bytes.
+    ofA += test::CarriersOf(onA, kA, test::kWalkPatternB, "A read whole after a window read B");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
     unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
@@ -889,11 +955,13 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     presser.SetRowPicks(ProgramRowPicks(GetParam()));
     askAfresh = true;
     composed.emplace(pageWidgets()); // what the NIT frames send B
+    presser.SetAlsoPressed(openers.Names());
     std::vector<test::PressRecord> onB = presser.ShowEveryTab(pageWidgets());
     for (std::vector<test::PressRecord> more :
          {presser.ChangeEveryValue(pageWidgets()), composed->Compose(presser), composeNitRows(),
           presser.PressDeclared(pageWidgets(), shownWindowControls())})
         onB.insert(onB.end(), more.begin(), more.end());
+    presser.SetAlsoPressed({});
     for (const QPointer<QTimer> &timer : std::exchange(heldTimers, {}))
         if (timer && !timer->isActive())
             timer->start();
@@ -928,38 +996,48 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // read A whole, each select B, whose reads answer only in part (in two splits, then all but one read
     // at a time), read it and write to it. Both must send B the same: anything only one sends is a
     // value of A, whatever its width.
-    QTemporaryDir freshFolder;
-    ASSERT_TRUE(freshFolder.isValid());
-    SelectionProvider *const ownSelection = InstalledSelectionProvider();
-    TForm1 fresh(TSignedInUser{QStringLiteral("plorv"), QStringLiteral("Admin"), false}, freshFolder.path());
-    SelectionProvider *const freshSelection = InstalledSelectionProvider();
-    prepare(fresh);
-    WalkDevice away(test::kWalkPatternB); // silent: where a copy goes between its turns
-    away.BeSilent();
-    QTreeWidgetItem *awayNode = addDevice(point, GetParam().treeType, away.ip(), away.port(), kImageOnline);
-    QTreeWidgetItem *freshPoint = addFreqPoint(QStringLiteral("Walk"), &fresh);
-    QTreeWidgetItem *freshB = addDevice(freshPoint, GetParam().treeType, b.ip(), b.port(), kImageOnline);
-    QTreeWidgetItem *freshAway = addDevice(freshPoint, GetParam().treeType, away.ip(), away.port(), kImageOnline);
+    // This window has shown every tab; the fresh one showed them too (to the silent unit), so both hold
+    // the same controls, tabs built when first shown included, and only the unit read differs.
     const test::WalkCopy readA = copyOf(*m_window, ownSelection, {{&a, nodeA}, {&b, nodeB}, {&away, awayNode}});
-    const test::WalkCopy freshCopy = copyOf(fresh, freshSelection, {{&b, freshB}, {&away, freshAway}});
-    // This window has shown every tab; the fresh one shows them too (to the silent unit), so both
-    // hold the same controls, tabs built when first shown included, and only the unit read differs.
-    // Each unit stays of its kind however the trials answer (a type probe of another kind unanswered).
-    a.AnswerAsItsKind(asItsKind);
-    b.AnswerAsItsKind(asItsKind);
     readA.bind(away);
     freshCopy.bind(away);
-    presser.ShowEveryTab(pageWidgets(fresh));
     m_seams.TakeSavedFiles();
     // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
     // this window writes to B read whole, so a default sent after a failed read or a value both windows
-    // keep outside the page (a static) shows too.
+    // keep outside the page (a static) shows too; and what B read whole is sent after A against what the
+    // fresh window sent it before any window read A.
     const test::TrialFindings trials = test::DifferencesOfACopyAndOfItsOwnRead(
-        readA, freshCopy, a, b, away, reads, ActsOnlyWhileAReadFailed(GetParam()));
-    InstallSelectionProvider(ownSelection);
+        readA, freshCopy, a, b, away, reads, ActsOnlyWhileAReadFailed(GetParam()), 2, &beforeA);
     EXPECT_TRUE(trials.differential.empty()) << trials.differential;
     EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
+    EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
     std::printf("own read: %d runs of its own (%d left out), %lld ms\n", trials.runs, trials.runsLeftOut, trials.wholeReadMs);
+    // The cancel pass: this window reads B with each reading job cancelled after its first step, then
+    // writes: B gets only what it gets after a whole read of B.
+    const test::CancelPass cancelled = test::WritesAfterReadsCancelled(readA, a, b, away, reads, trials.whole);
+    EXPECT_TRUE(cancelled.found.empty()) << cancelled.found;
+    std::printf("cancel: %d reading jobs cancelled after their first step, %lld ms; %lld row editors of program-wide "
+                "dialogs pressed on B read whole\n",
+                cancelled.cancelled, cancelled.ms, static_cast<long long>(openers.Names().size()));
+    // B was the first unit this process read (the fresh window): a value the process keeps of the first
+    // unit, however narrow, goes to A as B's. The fresh window reads A whole and writes as it wrote B;
+    // each datagram is compared with what it sent A in a process that never read B.
+    {
+        const test::WriterDatagrams onAAfterB = freshWrites(test::BeforeAnyReadOfA(freshCopy, a, away));
+        m_seams.TakeSavedFiles();
+        std::string failure;
+        const std::vector<test::WriterDatagrams> alone = aloneRuns.Finish(2, &failure);
+        EXPECT_EQ(alone.size(), 2u) << failure;
+        if (alone.size() == 2) {
+            int judged = 0;
+            const std::string ofB = test::KeptOfTheFirstUnit(onAAfterB, alone[0], alone[1], freshWrites(beforeA), &judged);
+            EXPECT_TRUE(ofB.empty()) << "A read whole after a window read B first, against A read in a process that "
+                                        "never read B:\n"
+                                     << ofB;
+            std::printf("B first: %d writes to A compared with A read alone\n", judged);
+        }
+    }
+    InstallSelectionProvider(ownSelection);
 
     // Side reads late or lost: a unit of the page's kind, its replies as the walk's, selected in the
     // tree from the silent one; after the read beside the blocks came late or was lost once, the
