@@ -391,6 +391,19 @@ std::vector<int> WalkedTypes()
     return types;
 }
 
+// ORVIK_HOLD_TYPES (hexadecimal type bytes, e.g. "60,66") walks those types alone, to run the check
+// fast for a few panels; unset, every type is walked.
+bool TypeWalked(int type)
+{
+    const QByteArray only = qgetenv("ORVIK_HOLD_TYPES");
+    if (only.isEmpty())
+        return true;
+    for (const QByteArray &listed : only.split(','))
+        if (listed.trimmed().toInt(nullptr, 16) == type)
+            return true;
+    return false;
+}
+
 // An action as the lists below name it: its text without the tabs the panel showed.
 QString ActionKey(const QString &what)
 {
@@ -439,6 +452,8 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
     int pressed = 0, typed = 0, kinds = 0;
     QStringList notPressed;
     for (const int type : WalkedTypes()) {
+        if (!TypeWalked(type))
+            continue;
         WalkDevice unit(test::kWalkPatternA);
         unit.BeSilent();
         TDevTreeItem *node = addDevice(point, type, unit.ip(), unit.port(), kImageOnline);
@@ -496,7 +511,7 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
     }
     for (const std::set<QString> *list : {&FindingsMovedElsewhere(), &FindingsNotMendedYet()})
         for (const QString &entry : *list)
-            if (!seen.count(entry))
+            if (!seen.count(entry) && TypeWalked(entry.mid(7, 2).toInt(nullptr, 16)))
                 std::printf("window holds: \"%s\" is found no more: take it off its list\n", qPrintable(entry));
     std::printf("window holds: %d actions judged over %d kinds (%d presses, %d time-outs typed), longest %lld ms, "
                 "%d waits outside them; %lld not pressed (disabled at their turn)\n",
@@ -509,7 +524,9 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
                     FindingsText(moved).c_str());
     if (!open.empty())
         std::printf("window holds not mended yet (%zu):\n%s", open.size(), FindingsText(open).c_str());
-    EXPECT_GT(pressed, 500);
+    if (qEnvironmentVariableIsEmpty("ORVIK_HOLD_TYPES")) {
+        EXPECT_GT(pressed, 500);
+    }
     EXPECT_TRUE(findings.empty()) << findings.size() << " actions could hold the window past a second:\n"
                                   << FindingsText(findings);
 }
