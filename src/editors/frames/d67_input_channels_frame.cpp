@@ -147,13 +147,6 @@ void TfmD67Channel_cfg::InitUI()
     }
 }
 
-int TfmD67Channel_cfg::exchange(const QByteArray &request, std::vector<std::uint8_t> &buffer) const
-{
-    if (!m_address.isSet())
-        return -1;
-    return exchangeWith(m_address.ip(), m_address.port(), request, buffer);
-}
-
 int TfmD67Channel_cfg::exchangeWith(const QString &ip, int port, const QByteArray &request,
                                      std::vector<std::uint8_t> &buffer)
 {
@@ -168,13 +161,30 @@ void TfmD67Channel_cfg::btnGetClick()
         return;
     if (!m_address.isSet())
         return;
-    std::vector<std::uint8_t> buffer(kReadBufferSize);
-    m_reads.Begin({m_address.ip(), m_address.port(), {}});
-    for (int k = 1; k <= kD67InputCount; ++k) {
-        const QByteArray request = BuildD67ReadInputRequest(m_card, std::uint8_t(k));
-        const int length = exchange(request, buffer);
-        const auto entry =
-            length > 0 ? DecodeD67ReadInputReply(QByteArrayView(buffer.data(), length), request) : std::nullopt;
+    // The inputs in turn, each waiting for its answer: a job with a step an input, whose work holds
+    // only the address and the requests. The reads stop at the first input that gives no entry; what
+    // came is taken on this thread once the job is Done (a Cancel, told by the runner, leaves every
+    // row as it was).
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    std::vector<QByteArray> requests;
+    for (int k = 1; k <= kD67InputCount; ++k)
+        requests.push_back(BuildD67ReadInputRequest(m_card, std::uint8_t(k)));
+    const TDeviceJobResult<std::vector<QByteArray>> replies = RunDeviceReadsUntilSilent(
+        this, QStringLiteral("Reading the inputs"), kD67InputCount,
+        [ip, port, requests](int index) -> std::optional<QByteArray> {
+            const QByteArray &request = requests[std::size_t(index)];
+            std::vector<std::uint8_t> buffer(kReadBufferSize);
+            const int length = exchangeWith(ip, port, request, buffer);
+            if (length <= 0 || !DecodeD67ReadInputReply(QByteArrayView(buffer.data(), length), request))
+                return std::nullopt;
+            return QByteArray(reinterpret_cast<const char *>(buffer.data()), length);
+        });
+    if (!replies)
+        return;
+    m_reads.Begin({ip, port, {}});
+    for (int k = 1; k <= kD67InputCount && std::size_t(k) <= replies->size(); ++k) {
+        const auto entry = DecodeD67ReadInputReply((*replies)[std::size_t(k - 1)], requests[std::size_t(k - 1)]);
         if (!entry)
             return; // this row and the later ones keep their contents
         m_reads.Mark(k);

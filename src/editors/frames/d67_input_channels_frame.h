@@ -75,7 +75,6 @@ public:
 private:
     void showStatus(const std::array<frames::TD67InputStatus, frames::kD67InputCount> &status);
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
-    int exchange(const QByteArray &request, std::vector<std::uint8_t> &buffer) const;
     // The request in a zero-filled buffer, sent; the reply's length (negative: none).
     static int exchangeWith(const QString &ip, int port, const QByteArray &request, std::vector<std::uint8_t> &buffer);
 

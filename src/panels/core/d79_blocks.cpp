@@ -220,12 +220,12 @@ void D79SendNit(const TIpMuxTarget &to, const TIpMuxProfile &profile, std::uint1
     d79SendAwait(to, D79NitDatagram(profile, item, packets), 500, 2048);
 }
 
-std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
-                                              TPrgInfoList &list, int timeoutMs)
+std::optional<QByteArray> D79FetchInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                            int timeoutMs)
 {
     QByteArray request;
     request.append(char(0x47)).append(char(profile.type)).append(char(0x03)).append(char(channel));
-    return d79ReadList(to, request, list, timeoutMs);
+    return d79FetchList(to, request, timeoutMs);
 }
 
 std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,

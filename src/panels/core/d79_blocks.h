@@ -100,12 +100,12 @@ void D79SendNit(const TIpMuxTarget &to, const TIpMuxProfile &profile, std::uint1
 // Input list (command 0x03) or output list (0x08 with the flag: 1 after a routing change). The reply
 // (fragments joined) is taken into `list` only whole (TakeWholePrgTable): nothing when no reply (or
 // not every fragment) came, else the table's fault; `list` changes only with PrgTableFault::None.
-std::optional<PrgTableFault> D79ReadInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
-                                              TPrgInfoList &list, int timeoutMs);
 std::optional<PrgTableFault> D79ReadOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
                                                TPrgInfoList &list, int flag, int timeoutMs);
-// The two halves of D79ReadOutputList: the joined reply of a whole list (nothing when no reply, or
-// not every fragment, came), safe on a job's worker; and its taking into `list`, as above.
+// The two halves of a list's read: the joined reply of a whole list (nothing when no reply, or not
+// every fragment, came), safe on a job's worker; and its taking into `list`, as above.
+std::optional<QByteArray> D79FetchInputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
+                                            int timeoutMs);
 std::optional<QByteArray> D79FetchOutputList(const TIpMuxTarget &to, const TIpMuxProfile &profile, int channel,
                                              int flag, int timeoutMs);
 std::optional<PrgTableFault> D79TakeList(const std::optional<QByteArray> &reply, TPrgInfoList &list);

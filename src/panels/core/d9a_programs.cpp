@@ -40,18 +40,11 @@ std::optional<QByteArray> encMuxFetchList(const QString &ip, int port, const QBy
     return encMuxPrgExchange(ip, port, request, 32768, timeoutMs);
 }
 
-std::optional<PrgTableFault> encMuxReadList(const QString &ip, int port, const QByteArray &request, int timeoutMs,
-                                            TPrgInfoList &list)
-{
-    return TakeEncMuxList(encMuxFetchList(ip, port, request, timeoutMs), list);
-}
-
 } // namespace
 
-std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs,
-                                                 TPrgInfoList &list)
+std::optional<QByteArray> FetchEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs)
 {
-    return encMuxReadList(ip, port, encMuxHead(type, {0x03, channel}), timeoutMs, list);
+    return encMuxFetchList(ip, port, encMuxHead(type, {0x03, channel}), timeoutMs);
 }
 
 std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,

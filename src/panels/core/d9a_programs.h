@@ -24,12 +24,11 @@ inline constexpr int kEncMuxOutputListTimeoutMs = 1000;
 inline constexpr int kEncMuxOnOffReadTimeoutMs = 500;
 inline constexpr int kEncMuxOnOffWriteTimeoutMs = 9000;
 
-// 'G' t 0x03 c (input) and 'G' t 0x08 c s (output), taken only whole (TakeWholePrgTable): nothing
-// when no echoed reply came, else the table's fault; `list` changes only with PrgTableFault::None.
-std::optional<PrgTableFault> ReadEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs,
-                                                 TPrgInfoList &list);
-// The output list in two halves: the echoed reply (nothing when none came), safe on a job's worker
-// as it holds only copies; and its taking into `list`, as above.
+// 'G' t 0x03 c (input) and 'G' t 0x08 c s (output), each read in two halves: the echoed reply
+// (nothing when none came), safe on a job's worker as it holds only copies; and its taking into
+// `list` only whole (TakeWholePrgTable): nothing when no reply came, else the table's fault; `list`
+// changes only with PrgTableFault::None.
+std::optional<QByteArray> FetchEncMuxInputList(const QString &ip, int port, int type, int channel, int timeoutMs);
 std::optional<QByteArray> FetchEncMuxOutputList(const QString &ip, int port, int type, int channel, int s,
                                                 int timeoutMs = kEncMuxOutputListTimeoutMs);
 std::optional<PrgTableFault> TakeEncMuxList(const std::optional<QByteArray> &reply, TPrgInfoList &list);

@@ -643,10 +643,25 @@ void TD68PassPage::btnClearClick()
     QTreeWidget *list = fmTransparentTransmit1->lvTransparentTransmit;
     if (list->topLevelItemCount() > 0 && !GuardConversion([this] { requireTableRead(); }, this))
         return;
-    for (int at = list->topLevelItemCount() - 1; at >= 0; --at) {
-        list->setCurrentItem(list->topLevelItem(at));
-        fmTransparentTransmit1->btnDel->click();
+    // A delete a row, last row first, each waiting for its answer: a job with the progress form and
+    // Cancel, whose work holds only the address and the datagrams. The write stops at the first
+    // delete the unit does not answer; a row leaves the list once its delete went.
+    const QList<TTransparentTransmitItem> items = fmTransparentTransmit1->Items();
+    const QString ip = m_address.ip();
+    const int port = m_address.port();
+    TWriteSteps steps;
+    for (int at = std::min<int>(list->topLevelItemCount(), int(items.size())) - 1; at >= 0; --at) {
+        const TTransparentTransmitItem &item = items[at];
+        steps.push_back({QStringLiteral("delete of PID %1").arg(item.oldPid),
+                         [ip, port, datagram = d68pHeader({0x50, 0x14}) + D68PassTableOfOne({item.oldPid, item.newPid})] {
+                             return !d68pExchange(ip, port, datagram, 1024, kD68pPassTimeoutMs).isEmpty();
+                         },
+                         [list, at] { delete list->topLevelItem(at); }});
     }
+    if (!steps.empty())
+        RunWritesInTurnJobAndTell(this, QStringLiteral("Clearing the PID pass-through table"),
+                                  {ip, port, QString(), QStringLiteral("part of the PID pass-through table")}, steps,
+                                  QStringLiteral("Transparent Transport"));
 }
 
 } // namespace orvik

@@ -23,6 +23,7 @@
 #include "toolbox/widgets/yes_no_shape.h"
 #include "toolbox/widgets/list_fillers.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -36,6 +37,8 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace orvik {
@@ -509,12 +512,18 @@ void TfmD70::btnConfirmClick()
     plan.config = next.bytes;
     for (int c = 0; c < kD70Channels; ++c)
         plan.ecmIds[std::size_t(c)] = m_ecmIds[std::size_t(c)].bytes;
-    // The configuration is the unit's once it went, whatever came after it.
-    const std::optional<panels::D70Writes> writes =
-        runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
-                  QStringLiteral("part of the configuration and the ECM id tables"),
-                  [plan](TDeviceJobState &job) { return panels::WriteD70(plan, &job); });
-    if (writes && writes->turn.went.contains(QStringLiteral("configuration")))
+    // The configuration is the unit's once it went, whatever came after it: a stop, or the
+    // operator's Cancel (whose job gives nothing else back).
+    const TShownUnit shown = ShownUnit();
+    auto configWent = std::make_shared<std::atomic<bool>>(false);
+    const QPointer<TfmD70> self(this);
+    runWrites(QStringLiteral("Writing the scrambler"), QStringLiteral("Confirm"),
+              QStringLiteral("part of the configuration and the ECM id tables"), [plan, configWent](TDeviceJobState &job) {
+                  panels::D70Writes writes = panels::WriteD70(plan, &job);
+                  *configWent = writes.turn.went.contains(QStringLiteral("configuration"));
+                  return writes;
+              });
+    if (self && ShownUnit() == shown && *configWent)
         m_config = next;
 }
 

@@ -5,6 +5,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/block_set.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/kept_state.h"
@@ -31,11 +32,6 @@ constexpr int kD72TimeoutMs = 1000;
 QString d72Name(const char *stem, int n)
 {
     return QString::fromLatin1(stem) + QString::number(n);
-}
-
-QByteArrayView d72Reply(const std::array<std::uint8_t, 1024> &buffer, int length)
-{
-    return QByteArrayView(reinterpret_cast<const char *>(buffer.data()), qMax(length, 0));
 }
 
 } // namespace
@@ -154,19 +150,39 @@ void TfmD72::FactorySetting()
     btnGet->click();
 }
 
-int TfmD72::exchange(const QByteArray &request, std::array<std::uint8_t, 1024> &buffer) const
+std::optional<QByteArray> TfmD72::exchange(const QString &ip, int port, const QByteArray &request)
 {
-    buffer.fill(0);
+    std::array<std::uint8_t, 1024> buffer{};
     std::copy(request.begin(), request.end(), buffer.begin());
-    return SendRequest(GetDeviceIp(), GetDevicePort(), buffer, int(request.size()), kD72TimeoutMs);
+    const int length = SendRequest(ip, port, buffer, int(request.size()), kD72TimeoutMs);
+    if (length <= 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(buffer.data()), length);
 }
 
 void TfmD72::btnGetClick()
 {
+    // The service address, the outputs one by one and the enable flags, each waiting for its
+    // answer whatever the one before gave: a job with a step a read, whose work holds only the
+    // address. The replies are taken on this thread once the job is Done; a Cancel (told by the
+    // runner) leaves every control as it was.
+    std::vector<QByteArray> requests{QByteArray("\x47\x72\x0A", 3)};
+    for (int n = 1; n <= panels::kD72Outputs; ++n)
+        requests.push_back(QByteArray("\x47\x72\x01", 3) + char(n));
+    requests.push_back(QByteArray("\x47\x72\x0C", 3));
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> replies = RunDeviceReadsEach(
+        this, QStringLiteral("Reading the IP settings"), int(requests.size()),
+        [ip = GetDeviceIp(), port = GetDevicePort(), requests](int index) {
+            return exchange(ip, port, requests[std::size_t(index)]);
+        });
+    if (!replies || replies->size() != requests.size())
+        return;
+    const auto reply = [&replies](std::size_t index) {
+        const std::optional<QByteArray> &got = (*replies)[index];
+        return got ? QByteArrayView(*got) : QByteArrayView();
+    };
     // Each part shows only what its own reply brought; a silent part keeps its controls.
-    std::array<std::uint8_t, 1024> buffer{};
-    int length = exchange(QByteArray("\x47\x72\x0A", 3), buffer);
-    if (const auto service = panels::ParseServiceAddressReply(d72Reply(buffer, length))) {
+    if (const auto service = panels::ParseServiceAddressReply(reply(0))) {
         pnlUnicastIp->SetIP(service->address);
         pnlUnicastMark->SetIP(service->mask);
         m_serviceRead->Filled(BoundUnit());
@@ -174,10 +190,7 @@ void TfmD72::btnGetClick()
     }
     int outputsRead = 0;
     for (int n = 1; n <= panels::kD72Outputs; ++n) {
-        QByteArray request("\x47\x72\x01", 3);
-        request.append(char(n));
-        length = exchange(request, buffer);
-        if (const auto entry = panels::ParseD72OutputReply(d72Reply(buffer, length))) {
+        if (const auto entry = panels::ParseD72OutputReply(reply(std::size_t(n)))) {
             rows[std::size_t(n - 1)].ipEdit->SetIP(entry->address);
             rows[std::size_t(n - 1)].edtPort->setText(QString::number(entry->port));
             ++outputsRead;
@@ -185,8 +198,7 @@ void TfmD72::btnGetClick()
     }
     if (outputsRead == panels::kD72Outputs)
         m_outputsRead->Filled({GetDeviceIp(), GetDevicePort(), {}});
-    length = exchange(QByteArray("\x47\x72\x0C", 3), buffer);
-    if (const auto enabled = panels::ParseD72EnableReply(d72Reply(buffer, length))) {
+    if (const auto enabled = panels::ParseD72EnableReply(reply(requests.size() - 1))) {
         for (int i = 0; i < panels::kD72Outputs; ++i)
             rows[std::size_t(i)].cbIpEnable->setChecked((*enabled)[std::size_t(i)]);
         m_enablesRead->Filled(BoundUnit());
@@ -215,11 +227,7 @@ void TfmD72::btnSetClick()
                   const QByteArray &block = blocks[0];
                   // Each send runs on the job's worker: it holds the address and its datagram only.
                   const auto write = [ip = GetDeviceIp(), port = GetDevicePort()](const QByteArray &request) {
-                      return [ip, port, request] {
-                          std::array<std::uint8_t, 1024> buffer{};
-                          std::copy(request.begin(), request.end(), buffer.begin());
-                          return SendRequest(ip, port, buffer, int(request.size()), kD72TimeoutMs) > 0;
-                      };
+                      return [ip, port, request] { return exchange(ip, port, request).has_value(); };
                   };
                   TWriteSteps steps{{QStringLiteral("service address"),
                                      write(QByteArray("\x47\x72\x0B", 3) + block.mid(96, 8)), {}, 0, 96, 8}};

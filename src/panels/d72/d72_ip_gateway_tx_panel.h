@@ -2,7 +2,11 @@
 
 #include "panels/ipgw/ip_gateway_panel.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -55,7 +59,8 @@ public:
     QPushButton *btnSet = nullptr;
 
 private:
-    int exchange(const QByteArray &request, std::array<std::uint8_t, 1024> &buffer) const;
+    // One exchange on a job's worker (it holds only copies): the reply, nothing without one.
+    static std::optional<QByteArray> exchange(const QString &ip, int port, const QByteArray &request);
 
     TBlockBinding *m_outputs = nullptr;
     TKeptItem *m_outputsRead = nullptr;

@@ -373,7 +373,11 @@ QComboBox *TfmD78::paramCombo(const char *name) const
 
 void TfmD78::btnGetClick()
 {
+    // The selection is read as a job: once it is cancelled nothing more is read.
+    const TJobRequestScope request;
     btnGetPrgSel->click();
+    if (request.Ended())
+        return;
     readIsdbOut();
     const auto params = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs,
                                  QStringLiteral("parameters"));

@@ -159,12 +159,40 @@ void TfmD78::initProgramPages()
 
 void TfmD78::btnGetPrgSelClick()
 {
+    // The list, its flags and the selection, each waiting for its answer: a job with a step a read,
+    // whose work holds only the address. The reads are taken on this thread once the job is Done; a
+    // Cancel (told by the runner) leaves the page as it was.
+    struct SelectionReads
+    {
+        std::optional<QByteArray> data;
+        std::optional<QByteArray> flags;
+        std::optional<QByteArray> block;
+    };
+    const TDeviceJobResult<SelectionReads> reads = RunDeviceJob<SelectionReads>(
+        this, QStringLiteral("Reading the program selection"), [ip = ip(), port = port()](TDeviceJobState &job) {
+            SelectionReads got;
+            job.Step(0, 3);
+            got.data = ReadFragmentedProgramList(ip, port, kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs,
+                                                 QStringLiteral("selectable programs"));
+            const int count = got.data ? int(DecodeProgramList(*got.data).size()) : 0;
+            if (job.Cancelled())
+                return got;
+            job.Step(1, 3);
+            got.flags = D78Query(ip, port, D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset, count,
+                                 kD78ListTimeoutMs, QStringLiteral("program selection flags"));
+            if (job.Cancelled())
+                return got;
+            job.Step(2, 3);
+            got.block = D78Query(ip, port, D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs,
+                                 QStringLiteral("program selection"));
+            return got;
+        });
+    if (!reads)
+        return;
     m_selectionRead->Clear();
-    const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs,
-                                                QStringLiteral("selectable programs"));
+    const std::optional<QByteArray> &data = reads->data;
     const std::vector<ProgramListEntry> list = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
-    const auto flags = D78Query(ip(), port(), D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset,
-                                int(list.size()), kD78ListTimeoutMs, QStringLiteral("program selection flags"));
+    const std::optional<QByteArray> &flags = reads->flags;
     // The list is shown only with its flags: without them every item would read as not selected.
     if (data && flags) {
         const QSignalBlocker quiet(chkbPrgSel);
@@ -183,8 +211,7 @@ void TfmD78::btnGetPrgSelClick()
             }
         }
     }
-    const auto block = D78Query(ip(), port(), D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs,
-                                QStringLiteral("program selection"));
+    const std::optional<QByteArray> &block = reads->block;
     if (block) {
         m_select = *block;
         m_selectBinder->Show(*block);
@@ -241,7 +268,15 @@ bool TfmD78::appendProgramSelectionSteps(TWriteSteps &steps, const QByteArray &s
 
 void TfmD78::btnParseClick()
 {
-    if (!D78Send(ip(), port(), D78Request(kD78ParseInput, QByteArray(1, '\x01')), kD78ParseTimeoutMs))
+    // The parse may take up to a minute: a job whose work holds only the address. The selection is
+    // read again only once it is Done (a Cancel, told by the runner, ends the press).
+    const TDeviceJobResult<bool> parsed = RunDeviceJob<bool>(
+        this, QStringLiteral("Parsing the input"), [ip = ip(), port = port()](TDeviceJobState &) {
+            return D78Send(ip, port, D78Request(kD78ParseInput, QByteArray(1, '\x01')), kD78ParseTimeoutMs);
+        });
+    if (!parsed)
+        return;
+    if (!*parsed)
         report(QStringLiteral("Parse: the device did not answer"));
     btnGetPrgSel->click();
 }
@@ -261,8 +296,9 @@ void TfmD78::btnSelectChaPrgClick()
     if (!tvInputProgram->currentItem())
         return;
     m_mux->SelectIntoOutput(1);
-    m_mux->RefreshInputChannel(false, m_muxTimeoutMs);
-    btnRefreshCha->click();
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (m_mux->RefreshInputChannel(false, m_muxTimeoutMs))
+        btnRefreshCha->click();
 }
 
 int TfmD78::pickedOutput() const

@@ -121,20 +121,33 @@ void TfmD78IsdbMul::report(const QString &message) const
         m_report(message);
 }
 
-bool TfmD78IsdbMul::parseChannel(int channel, int timeoutMs)
+bool TfmD78IsdbMul::parseChannel(const QString &ip, int port, int channel, int timeoutMs)
 {
-    if (!D78Send(ip(), port(), D78Request(kD78IsdbParse, QByteArray(1, char(channel))), timeoutMs)) {
-        report(QStringLiteral("ISDB input channel %1: the device did not answer the parse").arg(channel));
-        return false;
-    }
-    return true;
+    return D78Send(ip, port, D78Request(kD78IsdbParse, QByteArray(1, char(channel))), timeoutMs);
 }
 
-std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::readChannel(int channel)
+void TfmD78IsdbMul::reportParseUnanswered(int channel) const
+{
+    report(QStringLiteral("ISDB input channel %1: the device did not answer the parse").arg(channel));
+}
+
+std::optional<TGatheredTable> TfmD78IsdbMul::fetchChannel(const QString &ip, int port, int channel)
 {
     const QByteArray request = D78Request(kD78IsdbReadInput, QByteArray(1, char(channel)));
-    const auto table = GatherTableDatagrams(ip(), port(), request, D78IsdbInputShape(), kD78IsdbRoomParts,
-                                            kD78IsdbInputListenMs);
+    return GatherTableDatagrams(ip, port, request, D78IsdbInputShape(), kD78IsdbRoomParts, kD78IsdbInputListenMs);
+}
+
+bool TfmD78IsdbMul::emptyWhole(const std::optional<TGatheredTable> &table)
+{
+    if (!table || !table->complete)
+        return false;
+    auto list = std::make_unique<TPrgInfoList>();
+    return TakeWholePrgTable(table->table, PrgTableForm::TlvV4, *list, nullptr, 0, table->cut) == PrgTableFault::None
+           && list->count == 0;
+}
+
+std::unique_ptr<TPrgInfoList> TfmD78IsdbMul::takeChannel(int channel, const std::optional<TGatheredTable> &table)
+{
     if (!table || !table->complete) {
         report(QStringLiteral("ISDB input channel %1: no complete program information from the device").arg(channel));
         return nullptr;
@@ -238,8 +251,17 @@ void TfmD78IsdbMul::btnParseInClick()
     if (!timeout)
         return;
     QTreeWidgetItem *node = tvInputProgram->currentItem();
-    if (IsChNode(node))
-        parseChannel(ChNodeNumber(node), *timeout);
+    if (!IsChNode(node))
+        return;
+    // The parse waits up to the typed time-out: a job whose work holds only copies (a Cancel is told
+    // by the runner).
+    const int channel = ChNodeNumber(node);
+    const TDeviceJobResult<bool> parsed = RunDeviceJob<bool>(
+        this, QStringLiteral("Parsing the input"), [ip = ip(), port = port(), channel, timeoutMs = *timeout](TDeviceJobState &) {
+            return parseChannel(ip, port, channel, timeoutMs);
+        });
+    if (parsed && !*parsed)
+        reportParseUnanswered(channel);
 }
 
 void TfmD78IsdbMul::btnRefreshInputClick()
@@ -250,23 +272,56 @@ void TfmD78IsdbMul::btnRefreshInputClick()
     RefreshInputNode(tvInputProgram->currentItem(), *timeout);
 }
 
-void TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs)
+bool TfmD78IsdbMul::RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs)
 {
     if (!IsChNode(channelNode))
-        return;
+        return true;
     const int remembered = TreeAbsoluteIndex(tvInputProgram, tvInputProgram->currentItem());
     const int n = ChNodeNumber(channelNode);
-    std::unique_ptr<TPrgInfoList> list = readChannel(n);
-    // An empty channel is parsed once and read again.
-    if (list && list->count == 0 && parseChannel(n, timeoutMs))
-        list = readChannel(n);
-    if (!list)
-        return; // the channel keeps what it showed
+    // The channel's read (up to a minute), and for an empty channel the parse (up to the typed
+    // time-out) and a second read: a job whose work holds only copies. What it read is taken on this
+    // thread once it is Done; a Cancel (told by the runner) keeps what the channel shows.
+    struct InputReads
+    {
+        std::optional<TGatheredTable> first;
+        std::optional<bool> parsed; // the parse of an empty channel: whether the unit answered it
+        std::optional<TGatheredTable> second;
+    };
+    const TDeviceJobResult<InputReads> reads = RunDeviceJob<InputReads>(
+        this, QStringLiteral("Reading the input programs"),
+        [ip = ip(), port = port(), n, timeoutMs](TDeviceJobState &job) {
+            InputReads got;
+            job.Step(0, 3);
+            got.first = fetchChannel(ip, port, n);
+            // An empty channel is parsed once and read again.
+            if (!emptyWhole(got.first) || job.Cancelled())
+                return got;
+            job.Step(1, 3);
+            got.parsed = parseChannel(ip, port, n, timeoutMs);
+            if (!*got.parsed || job.Cancelled())
+                return got;
+            job.Step(2, 3);
+            got.second = fetchChannel(ip, port, n);
+            return got;
+        });
+    if (!reads)
+        return false;
+    std::unique_ptr<TPrgInfoList> list = takeChannel(n, reads->first);
+    if (list && list->count == 0 && reads->parsed) {
+        if (*reads->parsed)
+            list = takeChannel(n, reads->second);
+        else
+            reportParseUnanswered(n);
+    }
+    channelNode = ChNodeByNumber(tvInputProgram, n);
+    if (!list || !channelNode)
+        return true; // the channel keeps what it showed
     ClearForRelist(channelNode);
     showInputList(*list, channelNode, n);
     channelNode->setExpanded(true);
     if (QTreeWidgetItem *again = TreeNodeAtAbsolute(tvInputProgram, remembered))
         tvInputProgram->setCurrentItem(again);
+    return true;
 }
 
 void TfmD78IsdbMul::btnRefreshOutClick()
@@ -332,7 +387,9 @@ void TfmD78IsdbMul::btnToAClick(int layer)
         report(QStringLiteral("Program %1: the device did not answer the move to %2")
                    .arg(own)
                    .arg(QLatin1String(kD78IsdbLayerNames[layer])));
-    RefreshInputNode(channelNode, *timeout);
+    // Each read is a job: one not Done (told by the runner) reads nothing more.
+    if (!RefreshInputNode(channelNode, *timeout))
+        return;
     btnRefreshOut->click();
     selectNextInputProgram();
 }

@@ -40,14 +40,21 @@ public:
     void btnRefreshOutClick() override;
     void btnUnSelectClick() override;
     void btnModifPrgClick() override;
-    // Reads the channel of the channel node again (parsing once when it comes back empty).
-    void RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs);
+    // Reads the channel of the channel node again (parsing once when it comes back empty) as a job;
+    // false when it was not Done (its ending told by the job runner; the tree keeps what it showed).
+    bool RefreshInputNode(QTreeWidgetItem *channelNode, int timeoutMs);
 
 private:
     void report(const QString &message) const;
-    bool parseChannel(int channel, int timeoutMs);
-    // The channel's programs from 0x52; nothing when no complete reply came.
-    std::unique_ptr<TPrgInfoList> readChannel(int channel);
+    // The parse of an input channel, holding only copies: whether the unit answered it.
+    static bool parseChannel(const QString &ip, int port, int channel, int timeoutMs);
+    void reportParseUnanswered(int channel) const;
+    // The read of an input channel's programs, holding only copies (a job's work runs it).
+    static std::optional<TGatheredTable> fetchChannel(const QString &ip, int port, int channel);
+    // Whether a read of fetchChannel is a whole table without programs (the channel to parse).
+    static bool emptyWhole(const std::optional<TGatheredTable> &table);
+    // A channel's read taken whole; nothing when no complete reply came or it was not whole (told).
+    std::unique_ptr<TPrgInfoList> takeChannel(int channel, const std::optional<TGatheredTable> &table);
     std::unique_ptr<TPrgInfoList> readLayer(int layer);
     // The read of a layer's table alone, holding only copies (a job's work runs it).
     static std::optional<TGatheredTable> fetchLayer(const QString &ip, int port, int layer);

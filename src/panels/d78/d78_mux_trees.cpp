@@ -96,14 +96,6 @@ void D78MuxTrees::report(const QString &message) const
         m_report(message);
 }
 
-void D78MuxTrees::readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs)
-{
-    const int n = ChNodeNumber(channelNode);
-    if (n < 1 || n > kD78MuxChannels)
-        return;
-    takeInputChannel(channelNode, ReadD78ChannelPrograms(m_ip(), m_port(), command, n, timeoutMs));
-}
-
 void D78MuxTrees::takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply)
 {
     const int n = ChNodeNumber(channelNode);
@@ -135,12 +127,23 @@ int D78MuxTrees::outputRead(int channel, int output)
     return (output == 2 ? kD78MuxChannels : 0) + channel;
 }
 
-void D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
+bool D78MuxTrees::RefreshInputChannel(bool parse, int timeoutMs)
 {
-    QTreeWidgetItem *channel = ChNodeOf(m_input->currentItem());
-    if (!channel)
-        return;
-    readInputChannel(channel, parse ? kD78ParseChannel : kD78ReadChannel, timeoutMs);
+    const int n = ChNodeNumber(ChNodeOf(m_input->currentItem()));
+    if (n < 1 || n > kD78MuxChannels)
+        return true;
+    // The channel's programs wait up to the typed time-out: a job whose work holds only the address,
+    // the channel and the time-out; the reply is taken on this thread once the job is Done (a Cancel,
+    // told by the runner, keeps what the tree shows).
+    const TDeviceJobResult<QByteArray> reply = RunDeviceJob<QByteArray>(
+        m_input, QStringLiteral("Reading the input programs"),
+        [ip = m_ip(), port = m_port(), command = parse ? kD78ParseChannel : kD78ReadChannel, n,
+         timeoutMs](TDeviceJobState &) { return ReadD78ChannelPrograms(ip, port, command, n, timeoutMs); });
+    if (!reply)
+        return false;
+    if (QTreeWidgetItem *channel = ChNodeByNumber(m_input, n))
+        takeInputChannel(channel, *reply);
+    return true;
 }
 
 bool D78MuxTrees::RefreshAllInputs()
@@ -175,11 +178,6 @@ bool D78MuxTrees::RefreshAllInputs()
     return true;
 }
 
-bool D78MuxTrees::ReadOutputChannel(int channel, int output)
-{
-    return readOutputTable(channel, output) == PrgTableFault::None;
-}
-
 std::optional<QByteArray> D78MuxTrees::fetchOutputTable(const QString &ip, int port, int channel, int output)
 {
     std::vector<std::uint8_t> buffer(kD78OutputRoom, 0);
@@ -189,11 +187,6 @@ std::optional<QByteArray> D78MuxTrees::fetchOutputTable(const QString &ip, int p
         return std::nullopt;
     // The reply's length, a reply in parts assembled behind its 9 header bytes.
     return QByteArray(reinterpret_cast<const char *>(buffer.data()), got);
-}
-
-std::optional<PrgTableFault> D78MuxTrees::readOutputTable(int channel, int output)
-{
-    return takeOutputTable(channel, output, fetchOutputTable(m_ip(), m_port(), channel, output));
 }
 
 std::optional<PrgTableFault> D78MuxTrees::takeOutputTable(int channel, int output, const std::optional<QByteArray> &reply)
@@ -316,7 +309,16 @@ bool D78MuxTrees::ModifyProgram(int output)
     request.replace(9, length, entry.left(length));
     D78Send(m_ip(), m_port(), request.left(length + 9), 0, false);
 
-    const std::optional<PrgTableFault> fault = readOutputTable(channel, output);
+    // The channel's table is read again, waiting up to a minute: a job whose work holds only copies
+    // (a Cancel, told by the runner, keeps what the tree shows).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        outputTree(output), QStringLiteral("Reading the output programs"),
+        [ip = m_ip(), port = m_port(), channel, output](TDeviceJobState &) {
+            return fetchOutputTable(ip, port, channel, output);
+        });
+    if (!reply)
+        return true;
+    const std::optional<PrgTableFault> fault = takeOutputTable(channel, output, *reply);
     if (fault == PrgTableFault::None) {
         ClearNodeChildren(channelNode);
         ListRoutedPrograms(table(D78OutputTable(channel, output)), channelNode, channel, output == 2 ? 2 : 1);

@@ -45,8 +45,10 @@ public:
     void Forget();
 
     // Reads the channel of the input tree's selected node (0x23 parses first, 0x28 reads the last
-    // result) and lists its programs with their routing. Nothing happens without a channel.
-    void RefreshInputChannel(bool parse, int timeoutMs);
+    // result) as a job and lists its programs with their routing. Nothing happens without a channel.
+    // False when the job was not Done (its ending told by the job runner; the tree keeps what it
+    // showed).
+    bool RefreshInputChannel(bool parse, int timeoutMs);
     // Reads every input channel (0x28) as a job; false when it was not Done (its ending told by the
     // job runner; the trees keep what they showed).
     bool RefreshAllInputs();
@@ -63,9 +65,6 @@ public:
     // Edits the selected program of the output's tree and sends its record (0x22), then reads that
     // channel again. False when no program node is selected there.
     bool ModifyProgram(int output);
-    // Reads output channel 1..3 of output 1 or 2 (0x24) into its table, taken only whole; false when
-    // no reply came or the table was not read whole (told; the table keeps what it held).
-    bool ReadOutputChannel(int channel, int output);
 
     const TPrgInfoList &table(int index) const;
     QTreeWidget *outputTree(int output) const { return output == 2 ? m_outputB : m_outputA; }
@@ -76,13 +75,10 @@ public:
 private:
     TPrgInfoList &mutableTable(int index);
     bool sendSelection(int command, int channel, int program, int output);
-    void readInputChannel(QTreeWidgetItem *channelNode, int command, int timeoutMs);
     // Lists a channel's reply (empty: none came) in its node; a table not read whole is told.
     void takeInputChannel(QTreeWidgetItem *channelNode, const QByteArray &reply);
     void report(const QString &message) const;
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
-    // ReadOutputChannel's read: nothing without a reply, else the table's fault.
-    std::optional<PrgTableFault> readOutputTable(int channel, int output);
     // The read itself, holding only copies (a job's work may run it): the reply, nothing without one.
     static std::optional<QByteArray> fetchOutputTable(const QString &ip, int port, int channel, int output);
     // Takes a reply of fetchOutputTable into the channel's table: nothing without a reply, else the

@@ -107,8 +107,15 @@ void TfmD89Mul::btnParseInClick()
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (!IsChNode(node))
         return;
-    if (const auto timeout = timeoutMs())
-        D89ParseInput(ip(), port(), ChNodeNumber(node), *timeout);
+    const auto timeout = timeoutMs();
+    if (!timeout)
+        return;
+    // The parse waits up to the typed time-out: a job whose work holds only copies (a Cancel is told
+    // by the runner; an unanswered parse by the exchange).
+    RunDeviceJob<bool>(this, QStringLiteral("Parsing the input"),
+                       [ip = ip(), port = port(), channel = ChNodeNumber(node), timeoutMs = *timeout](TDeviceJobState &) {
+                           return D89ParseInput(ip, port, channel, timeoutMs);
+                       });
 }
 
 void TfmD89Mul::btnRefreshInputClick()

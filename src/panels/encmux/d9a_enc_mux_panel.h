@@ -144,10 +144,8 @@ private:
     void buildPidPages();
     bool editPassRow(QTreeWidgetItem *row);
     TfrmTransparentTransmit2 *passDialog();
-    // Reads output channel `channel` (s: 1 after a routing change) and lists it; a table not read
-    // whole is noted in `notTaken` and leaves the channel as it was, not read.
-    void relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken);
-    // The taking half of relistOutput, of a reply read on a job's worker.
+    // Lists output channel `channel` from a reply read on a job's worker; a table not read whole is
+    // noted in `notTaken` and leaves the channel as it was, not read.
     void takeOutput(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken);
     TPrgTablesNotTaken tablesNotTaken(const QString &what) const;
     TfrmPrgEditing *programDialog();

@@ -216,8 +216,8 @@ void TfmEncMux::btnSetTransparentTransmitTableClick()
                        QStringLiteral("PID Pass"), QMessageBox::Ok, QMessageBox::Warning);
     // A list a channel read from this unit, each waiting for its echo: a job that writes, with a step
     // a channel, whose datagrams hold only copies. The write stops at the first list the unit does not
-    // echo and tells it once; a list is kept as the unit's only once it went and the job is Done (a
-    // Cancel sends nothing more and keeps nothing).
+    // echo and tells it once; a list is kept as the unit's only once it went (a Cancel sends nothing
+    // more and keeps the lists that went before it).
     TWriteSteps steps;
     for (int c = 1; c <= panels::kEncMuxPassChannels; ++c) {
         if (!m_passReads->IsRead(unit, c))

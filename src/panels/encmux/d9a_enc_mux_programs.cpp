@@ -150,9 +150,19 @@ void TfmEncMux::btnRefreshInputClick()
     int seconds = 0;
     if (!GuardConversion([&] { seconds = StrToInt(edtTimeout->text()); }, this))
         return;
+    // The list waits up to the typed time-out: a job whose work holds only the address, the type and
+    // the time-out; the list is taken on this thread once the job is Done (a Cancel, told by the
+    // runner, keeps what the channel shows).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the input programs"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type, c, timeoutMs = seconds * 1000](TDeviceJobState &) {
+            return panels::FetchEncMuxInputList(ip, port, type, c, timeoutMs);
+        });
+    if (!reply)
+        return;
     // Without a reply, or with a table not read whole, the channel keeps what it shows.
     auto list = std::make_unique<TPrgInfoList>();
-    const auto fault = panels::ReadEncMuxInputList(GetDeviceIp(), GetDevicePort(), m_shape.type, c, seconds * 1000, *list);
+    const auto fault = panels::TakeEncMuxList(*reply, *list);
     if (fault != PrgTableFault::None) {
         if (fault) {
             TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("input programs"));
@@ -161,21 +171,19 @@ void TfmEncMux::btnRefreshInputClick()
         }
         return;
     }
+    node = ChNodeByNumber(tvInputProgram, c);
+    if (!node)
+        return;
     ClearNodeChildren(node);
     ListChannelProgramsAll(*list, node, c);
     node->setExpanded(true);
+    NoteDeviceRead();
 }
 
 TPrgTablesNotTaken TfmEncMux::tablesNotTaken(const QString &what) const
 {
     // The action is the press's.
     return TPrgTablesNotTaken({GetDeviceIp(), GetDevicePort(), QStringLiteral("Program Control"), QString()}, what);
-}
-
-void TfmEncMux::relistOutput(int channel, int s, TPrgTablesNotTaken &notTaken)
-{
-    takeOutput(channel, panels::FetchEncMuxOutputList(GetDeviceIp(), GetDevicePort(), m_shape.type, channel, s),
-               notTaken);
 }
 
 void TfmEncMux::takeOutput(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken)
@@ -232,25 +240,47 @@ bool TfmEncMux::SetPrgOnOff(QTreeWidgetItem *programNode, int value)
     const int p = PrgNodeData(programNode);
     if (c < 1 || c > panels::kEncMuxTableChannels || p < 0 || p >= panels::kEncMuxTablePrograms)
         return false;
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    // A table that did not come whole from the device is never written back: its zeros would
-    // switch off every other program.
-    auto table = panels::ReadEncMuxOnOff(ip, port, m_shape.type);
-    if (!table) {
+    // The table's read, its write (up to nine seconds) and the channel's list: a job that writes,
+    // whose work holds only copies. A table that did not come whole from the device is never written
+    // back: its zeros would switch off every other program. What the job read is taken on this
+    // thread once it is Done; a Cancel (told by the runner) changes nothing the trees show.
+    enum class Step { NotRead, NotWritten, Written };
+    struct Selection
+    {
+        Step step = Step::NotRead;
+        std::optional<QByteArray> list;
+    };
+    const TJobWrites writes{GetDeviceIp(), GetDevicePort(), QString(), QStringLiteral("the program table")};
+    const TDeviceJobResult<Selection> job = RunDeviceJob<Selection>(
+        this, QStringLiteral("Writing the program table"), writes,
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type, c, p, value](TDeviceJobState &state) {
+            Selection got;
+            auto table = panels::ReadEncMuxOnOff(ip, port, type);
+            if (!table || state.Cancelled())
+                return got;
+            table->table[std::size_t((c - 1) * panels::kEncMuxTablePrograms + p)] = std::uint8_t(value);
+            got.step = Step::NotWritten;
+            if (!panels::WriteEncMuxOnOff(ip, port, type, *table) || state.Cancelled())
+                return got;
+            got.step = Step::Written;
+            got.list = panels::FetchEncMuxOutputList(ip, port, type, c, 1);
+            return got;
+        });
+    if (!job)
+        return false;
+    if (job->step == Step::NotRead) {
         reportNoReply(QStringLiteral("Program selection: the device's program table was not read; nothing was changed"));
         return false;
     }
-    table->table[std::size_t((c - 1) * panels::kEncMuxTablePrograms + p)] = std::uint8_t(value);
     // A table the unit did not echo changes nothing the trees show.
-    if (!panels::WriteEncMuxOnOff(ip, port, m_shape.type, *table)) {
+    if (job->step == Step::NotWritten) {
         reportNoReply(QStringLiteral("Program selection: the device did not answer the program table"));
         return false;
     }
     if (ProgramTreeNode *input = ProgramTreeNode::from(PrgNodeAt(tvInputProgram, c, p)))
         input->setImage(value != 0 ? kImageRouted : kImageNotRouted);
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
-    relistOutput(c, 1, notTaken);
+    takeOutput(c, job->list, notTaken);
     notTaken.tell();
     return true;
 }
@@ -351,8 +381,17 @@ void TfmEncMux::btnModifPrgClick()
     if (!panels::SendEncMuxProgramRecord(GetDeviceIp(), GetDevicePort(), panels::EncMuxProgramRecord(m_shape.type, edited)))
         return;
     stored = edited;
+    // The channel's list is read again: a job whose work holds only copies (a Cancel, told by the
+    // runner, keeps what the tree shows).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the output programs"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type, c](TDeviceJobState &) {
+            return panels::FetchEncMuxOutputList(ip, port, type, c, 0);
+        });
+    if (!reply)
+        return;
     TPrgTablesNotTaken notTaken = tablesNotTaken(QStringLiteral("output programs"));
-    relistOutput(c, 0, notTaken);
+    takeOutput(c, *reply, notTaken);
     notTaken.tell();
 }
 

@@ -177,8 +177,20 @@ void TEncoderMulPanel::btnModifPrgClick()
 
 void TEncoderMulPanel::btnRefreshInputClick()
 {
-    if (timeoutTyped())
-        m_mul.RefreshInputChannel(tvInputProgram->currentItem());
+    if (!timeoutTyped())
+        return;
+    QTreeWidgetItem *node = tvInputProgram->currentItem();
+    if (!IsChNode(node) || !m_mul.ChannelList(node))
+        return;
+    // The channel's table waits for its answer up to the typed time-out: a job whose work holds only
+    // copies; the table is taken on the window's thread once it is Done. A Cancel (told by the
+    // runner) leaves the channel as it was.
+    const int ch = ChNodeNumber(node);
+    const TDeviceJobResult<std::vector<std::optional<QByteArray>>> job =
+        RunDeviceReadsEach(this, QStringLiteral("Reading the input programs"), 1,
+                           InputTableFetch({ch}, MulHelper::kInputTableCapacity));
+    if (job && !job->empty())
+        m_mul.TakeInputChannel(ChNodeByNumber(tvInputProgram, ch), job->front());
 }
 
 void TEncoderMulPanel::btnRefreshOutClick()

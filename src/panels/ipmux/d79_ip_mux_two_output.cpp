@@ -353,21 +353,35 @@ void TfmIpMux2Out::btnRefreshInputClick()
 {
     QTreeWidgetItem *node = tvInputProgram->currentItem();
     if (IsChNode(node)) {
+        // The list waits up to the mux time-out: a job whose work holds only the address, the
+        // profile and the time-out. The list is taken on this thread once the job is Done; a Cancel
+        // (told by the runner) keeps what the channel shows, and nothing more happens.
+        const int channel = ChNodeNumber(node);
+        const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+            tvInputProgram, QStringLiteral("Reading the input programs"),
+            [to = target(), profile = m_profile, channel, timeoutMs = g_4outmux_timeout](TDeviceJobState &) {
+                return D79FetchInputList(to, profile, channel, timeoutMs);
+            });
+        if (!reply)
+            return;
         // A channel that does not answer keeps its list and the rows it showed.
         // A table not read whole keeps them too, and is told.
-        const int channel = ChNodeNumber(node);
         TPrgInfoList &list = m_lists->inputs[size_t(channel)];
-        const std::optional<PrgTableFault> fault =
-            D79ReadInputList(target(), m_profile, channel, list, g_4outmux_timeout);
+        const std::optional<PrgTableFault> fault = D79TakeList(*reply, list);
+        node = ChNodeByNumber(tvInputProgram, channel);
         if (fault == PrgTableFault::None) {
-            ClearNodeChildren(node);
-            fillInputNode(list, node);
+            NoteDeviceRead();
+            if (node) {
+                ClearNodeChildren(node);
+                fillInputNode(list, node);
+            }
         } else if (fault) {
             TellPrgTableNotTaken({GetDeviceIp(), GetDevicePort(), kIpMuxChannelPage, btnRefreshInput->text(),
                                   QStringLiteral("input programs of channel %1").arg(channel)},
                                  *fault);
         }
-        node->setExpanded(true);
+        if (node)
+            node->setExpanded(true);
     }
     if (m_features.reportRefreshInput && MainInterface())
         MainInterface()->AppendUnitReport(0, GetDeviceIp(), GetDevicePort(), m_profile.type, QStringLiteral("RefreshInput"));
@@ -408,15 +422,6 @@ TPrgTablesNotTaken TfmIpMux2Out::outputTablesNotTaken(const QString &action) con
                               QStringLiteral("output programs"));
 }
 
-const TPrgInfoList *TfmIpMux2Out::readOutputList(int channel, int flag, TPrgTablesNotTaken &notTaken)
-{
-    // A channel that does not answer keeps its list and the rows it showed; one whose table is not
-    // read whole keeps them too, and counts as not read.
-    if (channel < 1 || channel > kIpMuxChannels)
-        return nullptr;
-    return takeOutputList(channel, D79FetchOutputList(target(), m_profile, channel, flag, g_4outmux_timeout), notTaken);
-}
-
 const TPrgInfoList *TfmIpMux2Out::takeOutputList(int channel, const std::optional<QByteArray> &reply,
                                                  TPrgTablesNotTaken &notTaken)
 {
@@ -427,6 +432,9 @@ const TPrgInfoList *TfmIpMux2Out::takeOutputList(int channel, const std::optiona
     if (!fault)
         return nullptr;
     m_outputReads->Take(BoundUnit(), channel, *fault == PrgTableFault::None);
+    // A list taken whole is a read of the unit: the panel's "not read" line ends.
+    if (*fault == PrgTableFault::None)
+        NoteDeviceRead();
     notTaken.add(channel, *fault);
     return *fault == PrgTableFault::None ? &kept : nullptr;
 }
@@ -464,21 +472,41 @@ bool TfmIpMux2Out::setPrgRoute(QTreeWidgetItem *node, int route)
     // A program beyond the table's 128 places of a channel is never routed.
     if (index < 0 || index >= kD79RouteRow)
         return false;
-    std::optional<QByteArray> table = D79ReadRouteTable(target(), m_profile);
-    if (!table || !D79RouteTableUsable(m_profile, *table, channel, index))
+    QPushButton *pressed = route == 0 ? btnUnSelect : route == 1 ? btnSelectChaPrg : btnSelectChbPrg;
+    // The table's read (up to ten seconds), its write and the channel's output list (up to the mux
+    // time-out): a job that writes, whose work holds only copies. What it read is taken on this
+    // thread once it is Done; a Cancel (told by the runner) changes nothing the trees show.
+    struct Routing
+    {
+        bool tableRead = false;
+        TWritesInTurn routed;
+        std::optional<QByteArray> list;
+    };
+    const TJobWrites writes{target().ip, target().port, pressed->text(), QStringLiteral("the routing table")};
+    const TDeviceJobResult<Routing> job = RunDeviceJob<Routing>(
+        tvInputProgram, QStringLiteral("Writing the routing table"), writes,
+        [to = target(), profile = m_profile, channel, index, route, timeoutMs = g_4outmux_timeout](TDeviceJobState &state) {
+            Routing got;
+            std::optional<QByteArray> table = D79ReadRouteTable(to, profile);
+            if (!table || !D79RouteTableUsable(profile, *table, channel, index) || state.Cancelled())
+                return got;
+            got.tableRead = true;
+            (*table)[(channel - 1) * kD79RouteRow + index] = char(route);
+            got.routed = D79WriteRouteTable(to, profile, *table);
+            if (got.routed.complete() && !state.Cancelled())
+                got.list = D79FetchOutputList(to, profile, channel, 1, timeoutMs);
+            return got;
+        });
+    if (!job || !job->tableRead)
         return false;
-    (*table)[(channel - 1) * kD79RouteRow + index] = char(route);
     // The program's caption shows the route only once the whole table left.
-    const TWritesInTurn routed = D79WriteRouteTable(target(), m_profile, *table);
-    TellWritesInTurn(routed, target().ip, target().port, PageCaptionOf(tvInputProgram));
-    if (!routed.complete())
+    TellWritesInTurn(job->routed, target().ip, target().port, PageCaptionOf(tvInputProgram));
+    if (!job->routed.complete())
         return false;
     showInputRoute(channel, index, route);
 
-    TPrgTablesNotTaken notTaken = outputTablesNotTaken(route == 0   ? btnUnSelect->text()
-                                                       : route == 1 ? btnSelectChaPrg->text()
-                                                                    : btnSelectChbPrg->text());
-    const TPrgInfoList *list = readOutputList(channel, 1, notTaken);
+    TPrgTablesNotTaken notTaken = outputTablesNotTaken(pressed->text());
+    const TPrgInfoList *list = takeOutputList(channel, job->list, notTaken);
     notTaken.tell();
     if (route == 0) {
         QTreeWidgetItem *parent = node->parent();
@@ -579,10 +607,19 @@ void TfmIpMux2Out::btnModifPrgClick()
         return;
     list.prg[size_t(index)] = edited;
     D79WritePrgRecord(target(), m_profile, edited);
-    TPrgTablesNotTaken notTaken = outputTablesNotTaken(btnModifPrg->text());
-    RelistOutputChannel(parent, readOutputList(channel, 0, notTaken), tree == tvOut1Program ? 1 : 2);
-    notTaken.tell();
-    parent->setExpanded(true);
+    // The channel's list is read again, waiting up to the mux time-out: a job whose work holds only
+    // copies (a Cancel, told by the runner, keeps what the tree shows).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        tree, QStringLiteral("Reading the output programs"),
+        [to = target(), profile = m_profile, channel, timeoutMs = g_4outmux_timeout](TDeviceJobState &) {
+            return D79FetchOutputList(to, profile, channel, 0, timeoutMs);
+        });
+    if (reply) {
+        TPrgTablesNotTaken notTaken = outputTablesNotTaken(btnModifPrg->text());
+        RelistOutputChannel(parent, takeOutputList(channel, *reply, notTaken), tree == tvOut1Program ? 1 : 2);
+        notTaken.tell();
+        parent->setExpanded(true);
+    }
     DeviceChanged();
 }
 

@@ -168,12 +168,10 @@ private:
     void rebuildTrees();
     void fillInputNode(const TPrgInfoList &list, QTreeWidgetItem *node);
     void refreshOutput(QTreeWidget *tree);
-    // Reads an output channel's list (flag 1 after a routing change) into the kept lists: the kept
-    // list when it came whole, null (the kept list unchanged) otherwise. A table not read whole is
-    // noted in `notTaken` (told once by the press) and leaves the channel not read, so Modify Program
-    // refuses it.
-    const TPrgInfoList *readOutputList(int channel, int flag, TPrgTablesNotTaken &notTaken);
-    // The taking half of readOutputList, of a reply read on a job's worker.
+    // Takes an output channel's list read on a job's worker into the kept lists: the kept list when it
+    // came whole, null (the kept list unchanged) otherwise. A table not read whole is noted in
+    // `notTaken` (told once by the press) and leaves the channel not read, so Modify Program refuses
+    // it.
     const TPrgInfoList *takeOutputList(int channel, const std::optional<QByteArray> &reply, TPrgTablesNotTaken &notTaken);
     TPrgTablesNotTaken outputTablesNotTaken(const QString &action) const;
     void selectInto(int route);

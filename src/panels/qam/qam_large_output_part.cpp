@@ -1,5 +1,7 @@
 #include "panels/qam/qam_large_output_part.h"
 
+#include "toolbox/transport/device_job_state.h"
+
 #include "panels/core/qam_card_blocks.h"
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/qam/qam_collect.h"
@@ -8,6 +10,7 @@
 #include "toolbox/texts/language.h"
 #include "toolbox/transport/byte_order.h"
 #include "toolbox/transport/device_identity.h"
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/kept_item.h"
 #include "toolbox/widgets/list_fillers.h"
@@ -581,9 +584,15 @@ std::function<bool()> TQamLargeOutputPart::Sender(const QByteArray &block,
             back = std::move(back), readBack = std::move(readBack)] {
         if (!panels::SendQamPartBlock(ip, port, requests, block))
             return false;
-        // The unit echoed the block; the part shows what the unit holds only as it reads it back.
-        if (readBack)
-            *back = readBack();
+        // The unit echoed the block; the part shows what the unit holds only as it reads it back. A
+        // read-back the operator's Cancel cut short tells nothing of the unit: the block that went
+        // stays what the part keeps.
+        if (readBack) {
+            TQamPartRead read = readBack();
+            const TDeviceJobState *job = ThreadDeviceJob();
+            if (!job || !job->Cancelled())
+                *back = std::move(read);
+        }
         return true;
     };
 }

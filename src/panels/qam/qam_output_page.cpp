@@ -259,7 +259,7 @@ void TQamOutputPage::btnSetClick()
                     m_large[n]->ShowGainTexts(sets[n]);
             // Every part, then every part again, each only once the unit answered the one before
             // (and a large part's read-back after it); a part keeps as the unit's only the block that
-            // went, and what it read back, once the job is Done.
+            // went, and what it read back, once the job is over (also before a Cancel).
             const QString ip = m_address.ip();
             const int port = m_address.port();
             TWriteSteps steps;

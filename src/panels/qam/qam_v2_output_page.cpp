@@ -134,7 +134,7 @@ void TQamV2OutputPage::btnSetClick()
                 m_parts[n]->ShowGainTexts(sets[n]);
             // Each part twice, in turn, each only once the unit answered the one before (and its
             // read-back after it): one job on copies. A part keeps as the unit's only the block that
-            // went, and what it read back, once the job is Done.
+            // went, and what it read back, once the job is over (also before a Cancel).
             TWriteSteps steps;
             for (int pass = 0; pass < 2; ++pass)
                 for (std::size_t n = 0; n < m_parts.size(); ++n) {

@@ -27,26 +27,31 @@ void passOn(const TExchangeFailure &failure)
 // Runs one step with the thread's failures taken here. The exchange that ends a failed step (its
 // last note, with its teller's report after it) is the step's own: its kind is `noted`, and the
 // write's one row tells it. What a teller reported of any other exchange under the step (a read-back
-// after an echoed write, a side read) is passed on as it comes, whatever the step returns. A bare
-// note under a step that went is no failure of the write (a datagram the unit never answers waits
-// its time-out and counts once it left): it is dropped, as it always was.
+// after an echoed write, a side read) is passed on once the step has returned, in the order it came,
+// whatever the step returns. A bare note under a step that went is no failure of the write (a
+// datagram the unit never answers waits its time-out and counts once it left): it is dropped, as it
+// always was.
 bool sendStep(const TWriteStep &step, std::optional<ExchangeFailureKind> &noted)
 {
+    std::vector<TExchangeFailure> reported; // what tellers said of the exchanges before the last
     std::vector<std::pair<TExchangeFailure, bool>> held; // the last exchange's note, its teller's after it
     bool sent = false;
     {
-        const TExchangeFailureCollectorScope collect([&held](const TExchangeFailure &failure, bool told) {
+        // Nothing is passed on under this collector: it would come back to it.
+        const TExchangeFailureCollectorScope collect([&held, &reported](const TExchangeFailure &failure, bool told) {
             // A new note is a new exchange: what its teller said of the one before is passed on.
             if (!told) {
                 for (const auto &[earlier, earlierTold] : held)
                     if (earlierTold)
-                        passOn(earlier);
+                        reported.push_back(earlier);
                 held.clear();
             }
             held.emplace_back(failure, told);
         });
         sent = step.send();
     }
+    for (const TExchangeFailure &failure : reported)
+        passOn(failure);
     if (!sent) {
         if (!held.empty())
             noted = held.back().first.kind;

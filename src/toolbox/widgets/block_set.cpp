@@ -51,17 +51,17 @@ bool SetBlocks(const TBlockSet &set, QWidget *control, const QString &page,
         };
     }
     // Each datagram waits for the unit's echo: the write is a job with a step a datagram, whose sends
-    // hold only copies. What the blocks keep as the unit's is put on this thread once the job is Done;
-    // a Cancel (told by the runner) keeps them as read.
+    // hold only copies. What the blocks keep as the unit's is put on this thread once the job is over:
+    // the bytes of every datagram that went, also before a Cancel (told by the runner).
     const TUnitPart unit = set.blocks.empty() ? TUnitPart{} : set.blocks.front()->boundPart();
     const TDeviceJobResult<TWritesInTurn> writes =
         RunWritesInTurnJob(control, QStringLiteral("Sending ") + page,
                            TJobWrites{unit.ip, unit.port, action, QStringLiteral("part of the ") + page}, sequence);
-    if (!writes)
-        return false;
     for (std::size_t i = 0; i < set.blocks.size(); ++i)
         if (touched[i])
             set.blocks[i]->setKept(holds[i]);
+    if (!writes)
+        return false;
     TellWritesInTurn(*writes, unit.ip, unit.port, page, action);
     return writes->complete();
 }

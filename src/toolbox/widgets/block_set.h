@@ -33,7 +33,8 @@ using TCollectedBlocks = std::vector<QByteArray>;
 //      datagram; each step's send runs on the job's worker and holds only copies, never the panel):
 //      the write stops at the first the unit does not echo, and each block keeps the bytes of the
 //      datagrams that went (the rest as read). A write that stopped is told once, naming what went
-//      and what did not; a Cancel, told by the runner, keeps every block as read.
+//      and what did not; a Cancel, told by the runner, keeps the bytes of the datagrams that went
+//      before it (the rest as read).
 // A refusal in step 1 or 2 is shown once (a message box over `control`, naming the page, what was not
 // read, the action and the unit's address) and sends nothing. Returns whether every datagram went.
 //

@@ -408,8 +408,14 @@ TDeviceJobResult<TWritesInTurn> RunWritesInTurnJob(QWidget *owner, const QString
     sent.reserve(steps.size());
     for (const TWriteStep &step : steps)
         sent.push_back({step.name, step.send, {}, step.block, step.offset, step.length});
-    TDeviceJobResult<TWritesInTurn> result =
-        RunDeviceJob<TWritesInTurn>(owner, caption, writes, [sent = std::move(sent)](TDeviceJobState &job) {
+    auto state = std::make_shared<TDeviceJobState>();
+    auto turn = std::make_shared<TWritesInTurn>();
+    const QPointer<QWidget> self(owner);
+    const std::optional<TShownUnit> unit = ShownUnitOf(owner);
+    const TDeviceJobEnding ending = RunDeviceJobToEnd(
+        owner, caption, state,
+        [state, turn, sent = std::move(sent)] {
+            TDeviceJobState &job = *state;
             const int total = int(sent.size());
             TWriteSteps stepped = sent;
             for (int i = 0; i < total; ++i)
@@ -417,15 +423,23 @@ TDeviceJobResult<TWritesInTurn> RunWritesInTurnJob(QWidget *owner, const QString
                     job.Step(i, total);
                     return send();
                 };
-            TWritesInTurn turn = WriteInTurn(stepped);
+            *turn = WriteInTurn(stepped);
             job.Step(total, total);
-            return turn;
-        });
-    if (result)
-        for (std::size_t i = 0; i < std::size_t(result->went.size()) && i < steps.size(); ++i)
+        },
+        &writes);
+    // The work has returned: the steps that went are the unit's, whether the job ended Done or was
+    // cancelled after them (a step not sent, or cut short by the Cancel, did not go). A job whose
+    // owner went, or that ended while its owner showed another unit, keeps nothing: what it kept
+    // belonged to the unit shown before.
+    const bool keeps = ending == TDeviceJobEnding::Done
+                       || (ending == TDeviceJobEnding::Cancelled && self && ShownUnitOf(self) == unit);
+    if (keeps)
+        for (std::size_t i = 0; i < std::size_t(turn->went.size()) && i < steps.size(); ++i)
             if (steps[i].went)
                 steps[i].went();
-    return result;
+    if (ending != TDeviceJobEnding::Done)
+        return {ending, std::nullopt};
+    return {ending, std::move(*turn)};
 }
 
 bool RunWritesInTurnJobAndTell(QWidget *owner, const QString &caption, const TJobWrites &writes,

@@ -250,9 +250,11 @@ TDeviceJobResult<Result> RunDeviceJob(QWidget *owner, const QString &caption, co
 // A write of several datagrams in turn (WriteInTurn) as a job that writes: each datagram is a step
 // of the progress form, a Cancel sends nothing more, and the write stops at the first datagram the
 // unit does not echo. Every step's `send` runs on the job's worker and must hold only copies; the
-// `went` of the steps that went run afterwards on the window's thread, only when the job is Done
-// (never after a Cancel, nor once `owner` shows another unit). A write that stopped at a datagram
-// is not told here (TellWritesInTurn); an ending other than Done was told by the runner.
+// `went` of the steps that went run afterwards on the window's thread, in order, when the job is Done
+// and also when it was cancelled after them (what went before a Cancel is the unit's); never once
+// `owner` has gone or shows another unit. The result is the write's only when Done. A write that
+// stopped at a datagram is not told here (TellWritesInTurn); an ending other than Done was told by
+// the runner.
 TDeviceJobResult<TWritesInTurn> RunWritesInTurnJob(QWidget *owner, const QString &caption, const TJobWrites &writes,
                                                    const TWriteSteps &steps);
 

@@ -36,8 +36,13 @@ TExtrScrollBar::TExtrScrollBar(QWidget *parent)
         emit changed();
     });
     // Every move of the operator's (a drag, a click, a key, the wheel) is an action of the bar's:
-    // from then on the bar's position is the value.
+    // from then on the bar's position is the value, and the edit shows it (valueChanged follows the
+    // action). An action that leaves the bar where it stands (an arrow, a page or End at the maximum,
+    // Home at the minimum) moves nothing: a value shown past the limits stays the value, as the edit
+    // still shows it.
     connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (m_bar->sliderPosition() == m_bar->value())
+            return;
         m_shown.reset();
         emit scrolled(action, m_bar->sliderPosition());
     });

@@ -57,7 +57,8 @@ public:
 signals:
     // After every change of the bar's position.
     void changed();
-    // The bar's scroll action (QAbstractSlider::SliderAction) and its slider position.
+    // The bar's scroll action (QAbstractSlider::SliderAction) and its slider position, for an
+    // action that moves the bar (one at the limit it goes to is none).
     void scrolled(int action, int position);
 
 protected:

@@ -2,6 +2,7 @@
 #include "panels/d61/d61_hd_encoder_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
+#include "support/scroll_bar_click.h"
 #include "support/write_job_cancel.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
@@ -378,6 +379,38 @@ TEST_F(HdEncoderPanel, AGainPastTheRangeKnownGoesBackAsRead)
         EXPECT_EQ(sent[1].toHex(), QByteArray("47610940"));
         EXPECT_EQ(sent[2].toHex(), QByteArray("47610601"));
         EXPECT_EQ(sent[3].toHex(), QByteArray("4761040e000000"));
+    }
+}
+
+// The status answer lost at the Get: the bar holds -11..11 and stands at 11 while its edit shows the
+// gain read, 14. A click on "+" cannot move it: the edit and the Set keep 14. A click on "-" moves the
+// bar to 10, and the edit and the Set say 10.
+TEST_F(HdEncoderPanel, AnArrowAtTheLimitLeavesAGainReadPastItAsShown)
+{
+    device.clearScript();
+    script(device, d61DeviceBlock(), QByteArray::fromHex("0e000000"), '\x40', '\x01');
+    device.silence(kD61Status);
+    QTest::mouseClick(panel->btnGet, Qt::LeftButton);
+    QScrollBar *bar = panel->scbAudio_gain->scrollBar();
+    ASSERT_EQ(bar->value(), 11);
+    const struct {
+        const char *name;
+        QStyle::SubControl arrow;
+        const char *shown;
+        const char *gainSet;
+    } clicks[] = {
+        {"+ at the maximum", QStyle::SC_ScrollBarAddLine, "14", "4761040e000000"},
+        {"-", QStyle::SC_ScrollBarSubLine, "10", "4761040a000000"},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.name);
+        orvik::test::ClickScrollBarArrow(bar, c.arrow);
+        EXPECT_EQ(panel->scbAudio_gain->edit()->text(), QLatin1String(c.shown));
+        pressSet();
+        ASSERT_TRUE(device.waitForRequests(4));
+        const std::vector<QByteArray> sent = setRequests();
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(sent[3].toHex(), QByteArray(c.gainSet));
     }
 }
 

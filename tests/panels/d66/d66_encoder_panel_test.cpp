@@ -10,6 +10,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/shown_state.h"
 #include "support/write_job_cancel.h"
 #include "support/tree_icons.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -789,6 +790,25 @@ TEST_F(D66MulPage, RefreshOutputIsAJobThatCancelEnds)
     ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
     EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+}
+
+// Refresh Input waits up to the typed time-out: a job whose Cancel ends it. Nothing more is sent, the
+// Cancel is told once, and the channel keeps the programs it showed.
+TEST_F(D66MulPage, RefreshInputIsAJobWhoseCancelEndsItAndTakesNoTable)
+{
+    panel->tvInputProgram->setCurrentItem(inputChannel(2));
+    QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton);
+    ASSERT_EQ(inputChannel(2)->childCount(), 2);
+    panel->edtTimeout->setText(QStringLiteral("60"));
+    const QStringList shown = test::ShownState(panel.get());
+    device.clearRequests();
+    {
+        const test::HeldSilence held(device, D66Cmd(0x56) + char(2));
+        test::ExpectReadJobCancelled(device, [&] { QTest::mouseClick(panel->btnRefreshInput, Qt::LeftButton); }, {},
+                                     [&held] { return held.holding(); });
+    }
+    ExpectRequests({D66Cmd(0x56) + char(2)});
+    EXPECT_EQ(test::ShownState(panel.get()), shown) << "a cancelled read takes no table";
 }
 
 TEST_F(D66MulPage, BindingAnotherUnitForgetsTheProgramsReadFromTheOneLeft)

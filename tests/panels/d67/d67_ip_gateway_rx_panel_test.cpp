@@ -5,6 +5,9 @@
 #include "panels/ipgw/ip_gateway_pages.h"
 #include "panels/ipgw/ip_gateway_test_util.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
+#include "support/shown_state.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -200,6 +203,27 @@ TEST_F(D67Panel, InputSetAfterAFailedGetSaysReadTheDeviceFirst)
                           0, std::uint8_t(k), frames::TD67InputEntry{std::uint32_t(7000 + k), 0xEF020200u, 1, 0, 1234})))
                 << k;
     }
+}
+
+// The input frame's Get reads the twelve inputs in turn, each waiting for its answer: a job whose
+// Cancel ends it. Nothing more is sent, the Cancel is told once, and no input read before it is taken.
+TEST_F(D67Panel, InputGetIsAJobWhoseCancelTakesNothing)
+{
+    TfmD67Channel_cfg *inputs = panel->fmD67Channel_cfg1;
+    for (int k = 1; k <= frames::kD67InputCount; ++k)
+        device.echoWith(frames::BuildD67ReadInputRequest(0, std::uint8_t(k)),
+                        frames::TD67InputEntry{std::uint32_t(5000 + k), 0xEF010100u, 1, 0, 38015}.encode());
+    const QStringList shown = ShownState(inputs);
+    device.clearRequests();
+    {
+        const HeldSilence held(device, frames::BuildD67ReadInputRequest(0, 4));
+        ExpectReadJobCancelled(device, [&] { inputs->btnGet->click(); }, {}, [&held] { return held.holding(); });
+    }
+    const std::vector<QByteArray> sent = device.requests();
+    ASSERT_EQ(sent.size(), 4u);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(Hex(sent[std::size_t(k - 1)]), Hex(frames::BuildD67ReadInputRequest(0, std::uint8_t(k))));
+    EXPECT_EQ(ShownState(inputs), shown) << "no input read before the Cancel is taken";
 }
 
 TEST_F(D67Panel, InputPageOfAnOfflineDeviceReadsNothing)

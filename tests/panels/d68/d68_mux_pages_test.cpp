@@ -11,6 +11,7 @@
 #include "toolbox/widgets/message_box.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 
 #include <QtCore/QtEndian>
 #include <QtTest/QTest>
@@ -451,6 +452,25 @@ TEST_F(D68Pages, PassThroughChangesGoToTheDeviceOneEntryAtATime)
     EXPECT_TRUE(SameBytes(sent[2], kD68tPassDel + entry(0x100, 0x200)));
     EXPECT_EQ(reports.rows.size(), 1);
     EXPECT_EQ(opened, 1);
+}
+
+// Clear sends a delete a row, each waiting up to a second: a job whose Cancel ends it. Nothing more
+// is sent, the Cancel is told once, and the list keeps the rows whose delete did not go: the row the
+// unit took the delete of before the Cancel is gone, as it is from the unit.
+TEST_F(D68Pages, PassThroughClearIsAJobThatCancelEnds)
+{
+    device.echoWith(kD68tPassGet, QByteArray::fromHex("02000000 0001 0002 0003 0004"));
+    pass->fmTransparentTransmit1->btnGetTransparentTransmitTable->click();
+    ASSERT_EQ(passList()->topLevelItemCount(), 2);
+    device.reply(kD68tPassDel, kD68tPassDel);
+    device.clearRequests();
+    const QByteArray lastRow = kD68tPassDel + panels::D68PassTableOfOne({0x300, 0x400});
+    const QByteArray firstRow = kD68tPassDel + panels::D68PassTableOfOne({0x100, 0x200});
+    orvik::test::ExpectWriteJobCancelled(
+        device, firstRow, [this] { pass->fmTransparentTransmit1->btnClear->click(); }, {}, {lastRow, firstRow},
+        QStringLiteral("part of the PID pass-through table"));
+    ASSERT_EQ(passList()->topLevelItemCount(), 1);
+    EXPECT_EQ(passList()->topLevelItem(0)->text(1), QStringLiteral("0x0100"));
 }
 
 // Bound to another unit, the page forgets what it read: the trees show bare channels, the ids are

@@ -548,11 +548,11 @@ TEST_F(D70PanelTest, ACancelledRefreshSendsNothingMoreAndChangesNothing)
 }
 
 // Confirm runs as a device job: an acknowledgement that does not come, or is garbage, is told per
-// datagram; a Cancel sends nothing more. Neither keeps the edits as the block written.
+// datagram; a Cancel sends nothing more.
 // Confirm stops at the first datagram the unit does not acknowledge: nothing after it is sent, one
 // row says what went and what did not, and the configuration (which went first) is what a later
-// Confirm starts from. A Cancel changes nothing the panel keeps (it runs first: the cases after it
-// keep the configuration that went).
+// Confirm starts from, also after a Cancel once it went (the Cancel runs first, while the panel
+// still keeps the block read).
 TEST_F(D70PanelTest, AFailedOrCancelledConfirmStopsIsToldOnceAndKeepsWhatWent)
 {
     online();
@@ -578,7 +578,7 @@ TEST_F(D70PanelTest, AFailedOrCancelledConfirmStopsIsToldOnceAndKeepsWhatWent)
              });
          },
          "Confirm: cancelled; the unit may hold part of the configuration and the ECM id tables",
-         ExchangeFailureKind::Cancelled, 0, false},
+         ExchangeFailureKind::Cancelled, 0, true},
         {"silent versions", [&] { device.silence(D70Head({0x0B, 0x01})); },
          "protocol versions: no reply; written: configuration; not sent: ECM id table of CH1, ECM id table of CH2, "
          "ECM id table of CH3, ECM id table of CH4",

@@ -1,6 +1,10 @@
 #include "panels/d72/d72_ip_gateway_tx_panel.h"
 
+#include "panels/base/dev_mange.h"
 #include "panels/panel_fixture.h"
+#include "support/job_cancel.h"
+#include "support/shown_state.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/widgets/ip_edit.h"
 
 #include <QtWidgets/QCheckBox>
@@ -58,6 +62,39 @@ TEST_F(D72Panel, GetShowsOutputsAndEnableFlags)
     panel->rows[3].edtPort->setText(QStringLiteral("77"));
     panel->btnGet->click();
     EXPECT_EQ(panel->rows[3].edtPort->text(), QStringLiteral("77"));
+}
+
+// Get (also run when the panel is shown for an online unit) reads fourteen parts, each waiting up
+// to a second: a job whose Cancel ends it. Nothing more is sent, the Cancel is told once, and none
+// of the parts read before it is taken.
+TEST_F(D72Panel, GetIsAJobWhoseCancelTakesNothing)
+{
+    const std::function<void()> presses[] = {
+        [this] { panel->btnGet->click(); },
+        [this] {
+            panel->SetActive(false);
+            GetDevMange()->Add(device.ip(), 0x72);
+            panel->SetActive(true);
+            panel->SetActive(false);
+            GetDevMange()->Remove(device.ip(), 0x72);
+        },
+    };
+    answerEverything();
+    for (const auto &press : presses) {
+        const QStringList shown = ShownState(panel.get());
+        device.clearRequests();
+        {
+            const HeldSilence held(device, PanelBytes({'G', 0x72, 0x01, 4}));
+            ExpectReadJobCancelled(device, press, {}, [&held] { return held.holding(); });
+        }
+        const std::vector<QByteArray> sent = device.requests();
+        ASSERT_EQ(sent.size(), 5u);
+        EXPECT_EQ(Hex(sent[0]), Hex(PanelBytes({'G', 0x72, 0x0A})));
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(Hex(sent[std::size_t(n)]), Hex(PanelBytes({'G', 0x72, 0x01, n})));
+        EXPECT_EQ(ShownState(panel.get()), shown) << "nothing read before the Cancel is taken";
+        EXPECT_FALSE(panel->btnSet->isEnabled());
+    }
 }
 
 TEST_F(D72Panel, UncheckedOutputIsDisabledAndStillWrittenWithEnableByte0)

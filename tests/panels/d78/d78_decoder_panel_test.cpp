@@ -6,6 +6,7 @@
 #include "panels/panel_fixture.h"
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/ip_edit.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace orvik;
 using namespace orvik::panels;
@@ -333,6 +336,73 @@ TEST_F(D78PanelTest, ResetAndSearchBumpTheirCounterThroughTheWholeSet)
         const auto p = sent(D78Device::Cmd(0x12));
         ASSERT_EQ(p.size(), 1u);
         EXPECT_EQ(Hex(p[0]), Hex(expected));
+    }
+}
+
+// Reset and Search add one to their counter in the block they send. A Cancel once the unit took the
+// block (during the program ticks, which it never answers) keeps that block as the unit's: the next
+// Reset, with nothing read in between, carries the counter one further, so it reaches the unit.
+TEST_F(D78PanelTest, AfterACancelTheNextResetOrSearchBuildsOnTheBlockThatWent)
+{
+    for (const auto &[button, offset] : {std::pair{panel.btnreset, kD78ResetCounterOffset},
+                                         std::pair{panel.btnsearch, kD78SearchCounterOffset}}) {
+        SCOPED_TRACE(offset);
+        // A unit that stores the parameter block it takes and gives it to the next Get.
+        struct Stored
+        {
+            std::mutex lock;
+            QByteArray block;
+        };
+        auto stored = std::make_shared<Stored>();
+        stored->block = D78Device::ParamBlock();
+        stored->block[offset] = char(5);
+        const auto storedCounter = [stored, offset] {
+            const std::lock_guard guard(stored->lock);
+            return int(std::uint8_t(stored->block[offset]));
+        };
+        device.clearScript();
+        script();
+        device.onPrefix(D78Device::Cmd(0x11), [stored](const QByteArray &request) {
+            const std::lock_guard guard(stored->lock);
+            return std::vector<orvik::test::FakeDatagram>{request + stored->block};
+        });
+        device.onPrefix(D78Device::Cmd(0x12), [stored](const QByteArray &request) {
+            const std::lock_guard guard(stored->lock);
+            stored->block = request.mid(3);
+            return std::vector<orvik::test::FakeDatagram>{D78Device::Cmd(0x12)};
+        });
+        device.echoWith(D78Device::Cmd(0x17), QByteArray("\x04", 1) + QByteArray(14, '\0')); // the search ends
+        QTest::mouseClick(panel.btnGet, Qt::LeftButton);
+
+        // The unit answers no tick: Cancel once it holds the first, the block having gone before.
+        const QByteArray tick = D78Device::Cmd(0x25);
+        device.silence(tick);
+        device.silence(D78Device::Cmd(0x26));
+        device.clearRequests();
+        const auto tickCame = [&] {
+            for (const QByteArray &request : device.requests())
+                if (request.startsWith(tick))
+                    return true;
+            return false;
+        };
+        const orvik::test::JobCancelled cancelled = orvik::test::PressAndCancelTheJob(
+            device, [&] { QTest::mouseClick(button, Qt::LeftButton); }, {}, tickCame);
+        ASSERT_TRUE(cancelled.formUp);
+        const std::vector<QByteArray> first = sent(D78Device::Cmd(0x12));
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(int(std::uint8_t(first[0][offset])), 6);
+        EXPECT_EQ(storedCounter(), 6);
+        EXPECT_TRUE(sent(D78Device::Cmd(0x11)).empty()) << "a cancelled write reads nothing back";
+
+        // Again, the ticks answered: the block carries 7, and the unit takes it.
+        device.reply(tick, tick);
+        device.reply(D78Device::Cmd(0x26), D78Device::Cmd(0x26));
+        device.clearRequests();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const std::vector<QByteArray> blocks = sent(D78Device::Cmd(0x12));
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(int(std::uint8_t(blocks[0][offset])), 7);
+        EXPECT_EQ(storedCounter(), 7);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "panels/d78/d78_decoder_panel.h"
+#include "panels/d78/d78_isdb_mul.h"
 #include "panels/d78/d78_mux_trees.h"
 #include "panels/d78/d78_test_device.h"
 #include "support/job_cancel.h"
+#include "support/shown_state.h"
 #include "support/write_job_cancel.h"
 #include "support/table_cut_cases.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
@@ -162,6 +164,72 @@ TEST_F(D78ProgramPages, ProgramsPastTheOneByteNumberCannotBeTicked)
     const auto selected = sent(D78Device::Cmd(0x25));
     ASSERT_EQ(selected.size(), 255u);
     EXPECT_EQ(Hex(selected.back()), "01 ff 01");
+}
+
+// Every read and parse of the program pages that waits up to a minute, or the typed time-out, is a
+// job: with the unit silent the form comes up, Cancel ends the job, nothing more is sent, the Cancel
+// is told once and nothing the job read is taken (the pages show what they showed).
+TEST_F(D78ProgramPages, ReadsAndParsesThatWaitAreJobsWhoseCancelTakesNothing)
+{
+    TfmD78IsdbMul &isdb = *panel.fmD78IsdbMul1;
+    const QByteArray emptyIsdbChannel = D78Device::Cmd(0x52) + char(1) + QByteArray(4, '\0');
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare; // rows picked and answers given before the press
+        QPushButton *button;
+        QByteArray silentTo;
+        std::vector<const char *> sent; // the requests up to the one not answered
+    };
+    const Case cases[] = {
+        {"Mux: Refresh Input parses the channel",
+         [&] { panel.tvInputProgram->setCurrentItem(inputChannel(2)); },
+         panel.btnRefreshInput, D78Device::Cmd(0x23), {"47 78 23 02"}},
+        {"Mux: Select reads the channel again",
+         [&] {
+             device.reply(D78Device::Cmd(0x23) + char(2), D78ChannelReply(0x23, 2, {D78Program(1, "News", 0)}));
+             panel.tvInputProgram->setCurrentItem(inputChannel(2));
+             QTest::mouseClick(panel.btnRefreshInput, Qt::LeftButton);
+             ASSERT_EQ(inputChannel(2)->childCount(), 1);
+             panel.tvInputProgram->setCurrentItem(inputChannel(2)->child(0));
+         },
+         panel.btnSelectChaPrg, D78Device::Cmd(0x28), {"47 78 25 02 01 01", "47 78 28 02"}},
+        {"Program selection: Parse", {}, panel.btnParse, D78Device::Cmd(0x21), {"47 78 21 01"}},
+        {"ISDB: Parse In", [&] { isdb.tvInputProgram->setCurrentItem(ChNodeByNumber(isdb.tvInputProgram, 1)); },
+         isdb.btnParseIn, D78Device::Cmd(0x4E), {"47 78 4e 01"}},
+        {"ISDB: Refresh Input", [&] { isdb.tvInputProgram->setCurrentItem(ChNodeByNumber(isdb.tvInputProgram, 1)); },
+         isdb.btnRefreshInput, D78Device::Cmd(0x52), {"47 78 52 01"}},
+        {"ISDB: Refresh Input parses an empty channel",
+         [&] {
+             device.reply(D78Device::Cmd(0x52) + char(1), emptyIsdbChannel);
+             isdb.tvInputProgram->setCurrentItem(ChNodeByNumber(isdb.tvInputProgram, 1));
+         },
+         isdb.btnRefreshInput, D78Device::Cmd(0x4E), {"47 78 52 01", "47 78 4e 01"}},
+    };
+    panel.edtMuxTimeout->setText(QStringLiteral("600"));
+    isdb.edtTimeout->setText(QStringLiteral("600"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.reply(D78Device::Cmd(0x25), D78Device::Cmd(0x25));
+        if (c.prepare)
+            c.prepare();
+        const QStringList shown = test::ShownState(&panel);
+        reports.rows.clear();
+        device.clearRequests();
+        {
+            const test::HeldSilence held(device, c.silentTo);
+            test::ExpectReadJobCancelled(device, [&] { QTest::mouseClick(c.button, Qt::LeftButton); }, {},
+                                         [&held] { return held.holding(); });
+        }
+        const std::vector<QByteArray> requests = device.requests();
+        ASSERT_EQ(requests.size(), c.sent.size());
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(Hex(requests[i]), c.sent[i]);
+        EXPECT_EQ(test::ShownState(&panel), shown) << "nothing read is taken";
+        EXPECT_TRUE(reports.rows.isEmpty()) << reports.rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.count(), 0);
+    }
 }
 
 TEST_F(D78ProgramPages, InputRefreshSelectIntoOutputAndRefreshOutputA)

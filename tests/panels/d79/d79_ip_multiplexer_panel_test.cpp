@@ -8,6 +8,7 @@
 #include "support/write_job_cancel.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_selection.h"
+#include "support/shown_state.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/crc32_mpeg2.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -25,6 +26,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -689,6 +691,55 @@ TEST_F(D79PanelTest, ReadingEverythingIsAJobWhoseCancelEndsItAndTakesNoList)
     EXPECT_EQ(panel->outputList(1).count, 0u) << "a cancelled read takes no list";
     EXPECT_EQ(ChNodeByNumber(panel->tvOut1Program, 1)->childCount(), 0);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Refresh Input waits up to the mux time-out (up to ten minutes): a job whose Cancel ends it. Nothing
+// more is sent, the Cancel is told once, and the channel keeps the list and rows it had.
+TEST_F(D79PanelTest, RefreshInputIsAJobWhoseCancelEndsItAndTakesNoList)
+{
+    panel->SetActive(true);
+    QTreeWidgetItem *ch2 = ChNodeByNumber(panel->tvInputProgram, 2);
+    panel->tvInputProgram->setCurrentItem(ch2);
+    device.dev.reply(QByteArray::fromHex("47790302"), IpMuxListBytes(0x79, 0x03, 2, {IpMuxProgram(0, 0, "In")}));
+    press("btnRefreshInput");
+    ASSERT_EQ(ch2->childCount(), 1);
+    const QStringList shown = ShownState(panel.get());
+    const QStringList reported = main.reports;
+    device.dev.clearRequests();
+    g_4outmux_timeout = 600000;
+    {
+        const HeldSilence held(device.dev, QByteArray::fromHex("47790302"));
+        ExpectReadJobCancelled(device.dev, [this] { press("btnRefreshInput"); }, {}, [&held] { return held.holding(); });
+    }
+    ASSERT_EQ(device.dev.requests().size(), 1u);
+    EXPECT_EQ(Hex(device.dev.requests()[0]), Hex(QByteArray::fromHex("47790302")));
+    EXPECT_EQ(ShownState(panel.get()), shown) << "a cancelled read takes no list";
+    EXPECT_EQ(panel->inputList(2).count, 1u);
+    EXPECT_EQ(main.reports, reported);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A list taken whole is a read of the unit: after a whole Refresh A, Refresh B or input refresh the
+// panel no longer says it was not read.
+TEST_F(D79PanelTest, AReadTakenWholeEndsTheNotReadLine)
+{
+    panel->SetActive(true);
+    const auto notReadShown = [this] { return !control<QLabel>("lblReadState")->isHidden(); };
+    const std::function<void()> reads[] = {
+        [this] { press("btnRefreshCha"); },
+        [this] { press("btnRefreshChb"); },
+        [this] {
+            panel->tvInputProgram->setCurrentItem(ChNodeByNumber(panel->tvInputProgram, 3));
+            press("btnRefreshInput");
+        },
+    };
+    for (const auto &read : reads) {
+        panel->SetDevice(QStringLiteral("127.0.0.2"), 5000);
+        panel->SetDevice(device.dev.ip(), device.dev.port());
+        ASSERT_TRUE(notReadShown());
+        read();
+        EXPECT_FALSE(notReadShown()) << "read whole";
+    }
 }
 
 // ---- Rebinding -------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "panels/panel_registry.h"
 #include "support/fake_device.h"
 #include "support/job_cancel.h"
+#include "support/shown_state.h"
 #include "support/write_job_cancel.h"
 #include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/device_job.h"
@@ -649,6 +650,22 @@ TEST_F(D89Mux, RefreshInputIsAJobThatCancelEnds)
     ASSERT_EQ(reports.rows.size(), 1) << reports.rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("cancelled; nothing was changed"))) << reports.rows[0].toStdString();
     EXPECT_TRUE(reports.rows[0].contains(device.ip())) << reports.rows[0].toStdString();
+}
+
+// Parse In waits up to the typed time-out for the unit's parse: a job whose Cancel ends it; nothing
+// more is sent and the Cancel is told once.
+TEST_F(D89Mux, ParseInIsAJobThatCancelEnds)
+{
+    mul().edtTimeout->setText(QStringLiteral("600"));
+    mul().tvInputProgram->setCurrentItem(inputChannel(3));
+    const QStringList shown = test::ShownState(panel.get());
+    {
+        const test::HeldSilence held(device, D89Req({0x03}));
+        test::ExpectReadJobCancelled(device, [&] { mul().btnParseIn->click(); }, {}, [&held] { return held.holding(); });
+    }
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(D89Req({0x03, 0x02})));
+    EXPECT_EQ(test::ShownState(panel.get()), shown);
 }
 
 TEST_F(D89Mux, ToLayerSendsTheSelectThenRefreshesBothSides)

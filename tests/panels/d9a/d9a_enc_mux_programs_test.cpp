@@ -6,6 +6,7 @@
 #include "panels/d9a/d9a_four_channel_enc_mux_panel.h"
 #include "panels/panel_fixture.h"
 #include "support/job_cancel.h"
+#include "support/shown_state.h"
 #include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/psi/prg_tlv.h"
@@ -305,6 +306,26 @@ TEST_F(TfmD99ProgramsTest, RefreshOutputIsAJobWhoseCancelEndsItAndTakesNoList)
     EXPECT_EQ(requests[1], PanelBytes({0x47, 0x9A, 0x08, 0x02, 0x00}));
     EXPECT_TRUE(EncMuxStore(0x9A).outputs[0] == before) << "a cancelled read takes no list";
     EXPECT_EQ(outCh(1)->childCount(), rowsBefore);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// Refresh Input waits up to the typed time-out (60 s as the page starts): a job whose Cancel ends it.
+// Nothing more is sent, the Cancel is told once, and the channel keeps the rows it showed.
+TEST_F(TfmD99ProgramsTest, RefreshInputIsAJobWhoseCancelEndsItAndTakesNoList)
+{
+    panel->tvInputProgram->setCurrentItem(inCh(2));
+    panel->btnRefreshInput->click();
+    ASSERT_EQ(inCh(2)->childCount(), 3);
+    const QStringList shown = test::ShownState(panel.get());
+    device.clearRequests();
+    {
+        const test::HeldSilence held(device, PanelBytes({0x47, 0x9A, 0x03, 0x02}));
+        test::ExpectReadJobCancelled(device, [this] { panel->btnRefreshInput->click(); }, {},
+                                     [&held] { return held.holding(); });
+    }
+    ASSERT_EQ(device.requestCount(), 1u);
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(PanelBytes({0x47, 0x9A, 0x03, 0x02})));
+    EXPECT_EQ(test::ShownState(panel.get()), shown) << "a cancelled read takes no list";
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -294,7 +294,16 @@ TEST_F(QamLargeOutputPart, GetAndSetAreJobsThatCancelEnds)
     test::ExpectWriteJobCancelled(
         device, get1, [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the output parts"),
         {QamLargeHeader(0x4A, 0x02, 1, 1), get1}, QStringLiteral("part of the output parts"));
-    EXPECT_EQ(part(0)->binding()->kept(), read);
+    // The block went (the Cancel cut its read-back): the part keeps it, and still shows what the
+    // operator typed.
+    const QByteArray writeHeader = QamLargeHeader(0x4A, 0x02, 1, 1);
+    QByteArray went;
+    for (const QByteArray &request : device.requests())
+        if (request.startsWith(writeHeader))
+            went = request.mid(writeHeader.size());
+    ASSERT_FALSE(went.isEmpty());
+    EXPECT_NE(went, read);
+    EXPECT_EQ(part(0)->binding()->kept(), went);
     EXPECT_TRUE(part(0)->binding()->writable());
     EXPECT_EQ(control<QLineEdit>(0, "edtsymbol_rate")->text(), QStringLiteral("6.875"));
     EXPECT_EQ(boxes.count(), 0);

@@ -261,7 +261,14 @@ TEST_F(QamOutputPage, GetAndSetAreJobsThatCancelEnds)
         device, QamOutHeader(0x91, 0x02, 2, 2), [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); },
         QStringLiteral("Writing the output parts"), {write1, QamOutHeader(0x91, 0x02, 2, 2)},
         QStringLiteral("part of the output parts"));
-    EXPECT_EQ(page->part(0)->binding()->kept(), kQamPartBlock) << "part 1 keeps the block read";
+    // Part 1 went before the Cancel: it keeps the block that went.
+    QByteArray went;
+    for (const QByteArray &request : device.requests())
+        if (request.startsWith(write1))
+            went = request.mid(write1.size());
+    ASSERT_FALSE(went.isEmpty());
+    EXPECT_NE(went, kQamPartBlock);
+    EXPECT_EQ(page->part(0)->binding()->kept(), went) << "part 1 keeps the block that went";
     EXPECT_EQ(boxes.count(), 0);
 }
 

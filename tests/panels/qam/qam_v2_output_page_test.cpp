@@ -205,7 +205,16 @@ TEST_F(QamV2OutputPage, GetAndSetAreJobsThatCancelEnds)
     test::ExpectWriteJobCancelled(
         device, get1, [&] { QTest::mouseClick(page->btnSet, Qt::LeftButton); }, QStringLiteral("Writing the output parts"),
         {QamV2Header(0x3B, card_, 1), get1}, QStringLiteral("part of the output parts"));
-    EXPECT_EQ(page->part(0)->binding()->kept(), read);
+    // The block went (the Cancel cut its read-back): the part keeps it, and still shows what the
+    // operator typed.
+    const QByteArray writeHeader = QamV2Header(0x3B, card_, 1);
+    QByteArray went;
+    for (const QByteArray &request : device.requests())
+        if (request.startsWith(writeHeader))
+            went = request.mid(writeHeader.size());
+    ASSERT_FALSE(went.isEmpty());
+    EXPECT_NE(went, read);
+    EXPECT_EQ(page->part(0)->binding()->kept(), went);
     EXPECT_TRUE(page->part(0)->binding()->writable());
     EXPECT_EQ(control<QLineEdit>(0, "edtOut_freq2")->text(), QStringLiteral("474.5"));
     EXPECT_EQ(boxes.count(), 0);

@@ -411,18 +411,6 @@ QString ActionKey(const QString &what)
     return QString(what).remove(tabs);
 }
 
-// TEMPORARY: the waits another branch is moving onto the job runner (the input refreshes of the
-// encoder multiplexers and the remultiplexer, the parses of the decoder and the ISDB-T remultiplexer,
-// the IP gateway's Get, the pass-through Clear and the input frame's Get). Found, they pass and are
-// listed; each entry goes once that branch is in.
-const std::set<QString> &FindingsMovedElsewhere()
-{
-    static const std::set<QString> moved{
-#include "window_holds_moved_elsewhere.inc"
-    };
-    return moved;
-}
-
 // TEMPORARY: the actions found that are not mended yet, each to go onto the job runner; listed so
 // that a new one fails the check. An entry found no more is said so, to be taken off.
 const std::set<QString> &FindingsNotMendedYet()
@@ -501,27 +489,22 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         test::WaitUntilSettled();
     }
 
-    std::vector<WindowHoldTally::Finding> findings, moved, open;
+    std::vector<WindowHoldTally::Finding> findings, open;
     std::set<QString> seen;
     for (const WindowHoldTally::Finding &finding : tally.Findings()) {
         const QString key = ActionKey(finding.what);
         seen.insert(key);
-        (FindingsMovedElsewhere().count(key) ? moved : FindingsNotMendedYet().count(key) ? open : findings)
-            .push_back(finding);
+        (FindingsNotMendedYet().count(key) ? open : findings).push_back(finding);
     }
-    for (const std::set<QString> *list : {&FindingsMovedElsewhere(), &FindingsNotMendedYet()})
-        for (const QString &entry : *list)
-            if (!seen.count(entry) && TypeWalked(entry.mid(7, 2).toInt(nullptr, 16)))
-                std::printf("window holds: \"%s\" is found no more: take it off its list\n", qPrintable(entry));
+    for (const QString &entry : FindingsNotMendedYet())
+        if (!seen.count(entry) && TypeWalked(entry.mid(7, 2).toInt(nullptr, 16)))
+            std::printf("window holds: \"%s\" is found no more: take it off its list\n", qPrintable(entry));
     std::printf("window holds: %d actions judged over %d kinds (%d presses, %d time-outs typed), longest %lld ms, "
                 "%d waits outside them; %lld not pressed (disabled at their turn)\n",
                 tally.Judged(), kinds, pressed, typed, tally.Longest(), tally.Outside(),
                 static_cast<long long>(notPressed.size()));
     for (const QString &name : notPressed)
         std::printf("  not pressed: %s\n", qPrintable(name));
-    if (!moved.empty())
-        std::printf("window holds another branch moves onto the job runner (%zu):\n%s", moved.size(),
-                    FindingsText(moved).c_str());
     if (!open.empty())
         std::printf("window holds not mended yet (%zu):\n%s", open.size(), FindingsText(open).c_str());
     if (qEnvironmentVariableIsEmpty("ORVIK_HOLD_TYPES")) {

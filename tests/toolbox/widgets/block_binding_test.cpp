@@ -2,6 +2,7 @@
 #include "shell/core/byte_compare.h"
 #include "support/block_form_conformance_tests.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "support/kit_sample_blocks.h"
 #include "support/typed_edit.h"
 #include "toolbox/tables/conversion_error.h"
@@ -498,6 +499,7 @@ TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
     device.reply(command.writeHeader, command.writeHeader);
 
     bool composeRefuses = false;
+    std::optional<char> ownByte; // a byte of the panel's own in the first block
     const auto press = [&] {
         boxes.clear();
         device.clearRequests();
@@ -507,6 +509,8 @@ TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
                 if (composeRefuses)
                     throw ConversionError(QStringLiteral("Port: not a number"));
                 blocks[1][1] = 0x44; // a field of the panel's own
+                if (ownByte)
+                    blocks[0][11] = *ownByte;
             },
             [&](const TCollectedBlocks &blocks) {
                 const auto write = [&](const TBlockRequests &requests, const QByteArray &block) {
@@ -549,6 +553,22 @@ TEST_F(KitForm, SetBlocksChecksEveryBlockAndItemBeforeTheFirstDatagram)
     const QByteArray commandSent = QByteArray::fromHex("00440000 80aa401c"); // 474 MHz
     EXPECT_TRUE(SameBytes(sent[1], command.writeHeader + commandSent));
     EXPECT_TRUE(SameBytes(binding->kept(), DeviceBlock()));
+    EXPECT_TRUE(SameBytes(commandBlock->kept(), commandSent));
+
+    // A Cancel while the unit holds the second datagram: the first block went and is kept as sent;
+    // the second keeps what it held.
+    ownByte = char(0x5A);
+    Control<QLineEdit>("edtZeroFrequency")->setText(QStringLiteral("475"));
+    device.silence(command.writeHeader);
+    command.writeTimeoutMs = 60000; // the Cancel ends the wait
+    {
+        const CancelJobOnceFormShows cancel(device, {}, {}, [&] { return device.requestCount() >= 2; });
+        EXPECT_FALSE(press());
+        EXPECT_TRUE(cancel.formUp);
+    }
+    QByteArray went = DeviceBlock();
+    went[11] = char(0x5A);
+    EXPECT_TRUE(SameBytes(binding->kept(), went));
     EXPECT_TRUE(SameBytes(commandBlock->kept(), commandSent));
 }
 

@@ -313,6 +313,69 @@ TEST_F(DeviceJob, EachEndingIsToldOnceInOneForm)
     }
 }
 
+// A write in turn as a job: the steps that went are kept as the unit's (their `went` runs, in order,
+// on this thread) when the job is Done, when a step failed and when the operator cancelled after
+// them; a step that did not go keeps nothing. A job that ended after its panel went to another
+// unit, or went away, keeps nothing: what it kept was the unit's shown before.
+TEST_F(DeviceJob, TheStepsThatWentAreKeptHoweverAWriteInTurnEnds)
+{
+    const QString ip = device.ip();
+    const int port = device.port();
+    const struct {
+        const char *name;
+        TDeviceJobEnding ending; // the job's, set off at the second step (W1)
+        bool secondAnswers;
+        int secondTimeoutMs;
+        std::vector<int> kept;
+    } cases[] = {
+        {"done", TDeviceJobEnding::Done, true, 2000, {0, 1, 2}},
+        {"the second step not echoed", TDeviceJobEnding::Done, false, 100, {0}},
+        {"cancelled while the second waits", TDeviceJobEnding::Cancelled, false, 60000, {0}},
+        {"another unit shown meanwhile", TDeviceJobEnding::NotApplied, true, 2000, {}},
+        {"the panel gone meanwhile", TDeviceJobEnding::OwnerGone, true, 2000, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.clearRequests();
+        device.reply(QByteArray("W"), QByteArray("ok"));
+        if (c.secondAnswers)
+            device.replyLate(QByteArray("W\x01", 2), QByteArray("ok"), 300);
+        else
+            device.silence(QByteArray("W\x01", 2));
+        ReportedRows reported;
+        auto *panel = new BoundPanel;
+        panel->unit = TShownUnit{ip, port, 1};
+        const QPointer<BoundPanel> alive(panel);
+        InstallDeviceJobWatcher([&](const TDeviceJobView &view) {
+            // Once the unit holds the second datagram.
+            if (!alive || device.requests().size() < 2)
+                return;
+            if (c.ending == TDeviceJobEnding::Cancelled && view.form->isVisible())
+                QTest::mouseClick(view.cancelButton, Qt::LeftButton);
+            else if (c.ending == TDeviceJobEnding::NotApplied)
+                alive->unit = TShownUnit{QStringLiteral("10.0.0.9"), port, 2};
+            else if (c.ending == TDeviceJobEnding::OwnerGone)
+                delete alive.data();
+        });
+        std::vector<int> kept;
+        TWriteSteps steps;
+        for (std::uint8_t k = 0; k < 3; ++k)
+            steps.push_back({QStringLiteral("W%1").arg(k),
+                             [ip, port, k, timeoutMs = k == 1 ? c.secondTimeoutMs : 2000] {
+                                 std::array<std::uint8_t, 8> buffer{'W', k};
+                                 return SendRequest(ip, port, MutableBytes(buffer.data(), buffer.size()), 2, timeoutMs) > 0;
+                             },
+                             [&kept, k] { kept.push_back(k); }});
+        const TDeviceJobResult<TWritesInTurn> result = RunWritesInTurnJob(
+            panel, QStringLiteral("Writing"), {ip, port, QStringLiteral("Set"), QStringLiteral("part of the table")}, steps);
+        InstallDeviceJobWatcher({});
+        EXPECT_EQ(result.ending, c.ending);
+        EXPECT_EQ(kept, c.kept);
+        delete alive.data();
+    }
+}
+
 TEST_F(DeviceJob, TheWindowsTimersWaitWhileAJobRuns)
 {
     device.reply(QByteArray("J"), QByteArray("ok"));

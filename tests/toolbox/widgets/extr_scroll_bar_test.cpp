@@ -1,3 +1,4 @@
+#include "support/scroll_bar_click.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvik;
+using orvik::test::ClickScrollBarArrow;
 
 namespace {
 
@@ -107,6 +109,81 @@ TEST_F(ExtrScrollBarTest, AValueShownPastTheLimitsStaysItsValueUntilTheOperatorM
     EXPECT_EQ(bar->GetPosition(), 280);
     bar->SetMax(100);
     EXPECT_EQ(bar->GetPosition(), 100);
+}
+
+// The bar's own actions, each as the operator makes it: a click on an arrow, a page key, Home, End
+// and an arrow key, each towards either limit. One that leaves the bar where it stands (at the limit it goes to) changes
+// nothing: a value shown past the limits stays the value and the edit still shows it. One that moves
+// the bar makes its position the value, and the edit shows that.
+TEST_F(ExtrScrollBarTest, AnActionThatLeavesTheBarWhereItStandsChangesNothing)
+{
+    enum class Action { AddArrow, SubArrow, PageToMax, PageToMin, Home, End, KeyToMax, KeyToMin };
+    const auto act = [this](Action action) {
+        QScrollBar *scroll = bar->scrollBar();
+        const bool inverted = scroll->invertedControls();
+        switch (action) {
+        case Action::AddArrow: ClickScrollBarArrow(scroll, QStyle::SC_ScrollBarAddLine); break;
+        case Action::SubArrow: ClickScrollBarArrow(scroll, QStyle::SC_ScrollBarSubLine); break;
+        // A scroll bar's keys go as its controls are inverted (by default PageDown and Left move
+        // it towards the maximum).
+        case Action::PageToMax: QTest::keyClick(scroll, inverted ? Qt::Key_PageDown : Qt::Key_PageUp); break;
+        case Action::PageToMin: QTest::keyClick(scroll, inverted ? Qt::Key_PageUp : Qt::Key_PageDown); break;
+        case Action::Home: QTest::keyClick(scroll, Qt::Key_Home); break;
+        case Action::End: QTest::keyClick(scroll, Qt::Key_End); break;
+        case Action::KeyToMax: QTest::keyClick(scroll, inverted ? Qt::Key_Left : Qt::Key_Right); break;
+        case Action::KeyToMin: QTest::keyClick(scroll, inverted ? Qt::Key_Right : Qt::Key_Left); break;
+        }
+    };
+    const struct {
+        const char *name;
+        int shown;
+        Action action;
+        int value; // GetPosition and the edit after the action
+        bool moves;
+    } cases[] = {
+        // A value read past the maximum (the bar at 100).
+        {"past the maximum, + arrow", 150, Action::AddArrow, 150, false},
+        {"past the maximum, page to the maximum", 150, Action::PageToMax, 150, false},
+        {"past the maximum, End", 150, Action::End, 150, false},
+        {"past the maximum, key to the maximum", 150, Action::KeyToMax, 150, false},
+        {"past the maximum, - arrow", 150, Action::SubArrow, 99, true},
+        {"past the maximum, page to the minimum", 150, Action::PageToMin, 90, true},
+        {"past the maximum, Home", 150, Action::Home, 0, true},
+        {"past the maximum, key to the minimum", 150, Action::KeyToMin, 99, true},
+        // A value read past the minimum (the bar at 0).
+        {"past the minimum, - arrow", -3, Action::SubArrow, -3, false},
+        {"past the minimum, page to the minimum", -3, Action::PageToMin, -3, false},
+        {"past the minimum, Home", -3, Action::Home, -3, false},
+        {"past the minimum, key to the minimum", -3, Action::KeyToMin, -3, false},
+        {"past the minimum, + arrow", -3, Action::AddArrow, 1, true},
+        {"past the minimum, page to the maximum", -3, Action::PageToMax, 10, true},
+        {"past the minimum, End", -3, Action::End, 100, true},
+        {"past the minimum, key to the maximum", -3, Action::KeyToMax, 1, true},
+        // A value read at a limit, inside them.
+        {"at the maximum, + arrow", 100, Action::AddArrow, 100, false},
+        {"at the maximum, End", 100, Action::End, 100, false},
+        {"at the maximum, - arrow", 100, Action::SubArrow, 99, true},
+        {"at the minimum, - arrow", 0, Action::SubArrow, 0, false},
+        {"at the minimum, Home", 0, Action::Home, 0, false},
+        {"at the minimum, page to the maximum", 0, Action::PageToMax, 10, true},
+        // Inside, away from the limits.
+        {"inside, + arrow", 50, Action::AddArrow, 51, true},
+        {"inside, Home", 50, Action::Home, 0, true},
+    };
+    int scrolls = 0;
+    QObject::connect(bar, &TExtrScrollBar::scrolled, bar, [&scrolls](int, int) { ++scrolls; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetPosition(c.shown);
+        changes = 0;
+        scrolls = 0;
+        act(c.action);
+        EXPECT_EQ(bar->GetPosition(), c.value);
+        EXPECT_EQ(bar->edit()->text(), QString::number(c.value));
+        EXPECT_EQ(bar->movedByOperator(), c.moves);
+        EXPECT_EQ(changes, c.moves ? 1 : 0);
+        EXPECT_EQ(scrolls, c.moves ? 1 : 0);
+    }
 }
 
 TEST_F(ExtrScrollBarTest, EnterInTheEditMovesTheBarOnce)
