@@ -33,7 +33,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -423,49 +422,16 @@ void TfmD68::runningStateRule()
 
 void TfmD68::onGet()
 {
-    // The hardware variant, the features, the parameters and the network settings, each waiting for
-    // its answer: one job on copies of the address and requests, whose reads are taken only once it
-    // is Done for the unit it began with. A Cancel keeps every control as it was.
-    struct Reads
-    {
-        unsigned variant = 0;
-        bool featuresOk = false;
-        TDevFeatures features;
-        std::array<std::pair<BlockExchangeResult, QByteArray>, 2> blocks;
-    };
-    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
-        this, QStringLiteral("Reading the parameters"),
-        [ip = GetDeviceIp(), port = GetDevicePort(),
-         blocks = std::array{std::pair{m_params->requests(), m_params->layout().size},
-                             std::pair{m_net->requests(), m_net->layout().size}}](TDeviceJobState &job) {
-            Reads got;
-            // The Get's first reads are no block's: each that fails is told naming it.
-            job.Step(0, 4);
-            d68NamedRead(ip, port, QStringLiteral("hardware variant"), [&] {
-                bool ok = false;
-                got.variant = QueryHardwareVariant(ip, port, &ok);
-                return ok;
-            });
-            if (job.Cancelled())
-                return got;
-            job.Step(1, 4);
-            got.featuresOk = d68NamedRead(ip, port, QStringLiteral("features"),
-                                          [&] { return QueryDeviceFeatures(ip, port, got.features) >= 0; });
-            for (std::size_t i = 0; i < blocks.size() && !job.Cancelled(); ++i) {
-                job.Step(int(i) + 2, 4);
-                QByteArray block(blocks[i].second, '\0');
-                got.blocks[i] = {ReadDeviceBlock(ip, port, blocks[i].first, block), block};
-            }
-            return got;
-        });
-    if (!read)
-        return;
-    m_variant = read->variant;
-    applyVariantLists(m_variant);
-    applyFeatures(read->featuresOk, read->features);
-    m_params->TakeRead(read->blocks[0].first, read->blocks[0].second);
+    // The Get's first reads are no block's: each that fails is told naming it.
+    d68NamedRead(GetDeviceIp(), GetDevicePort(), QStringLiteral("hardware variant"), [&] {
+        bool ok = false;
+        m_variant = QueryHardwareVariant(GetDeviceIp(), GetDevicePort(), &ok);
+        return ok;
+    });
+    ApplyHardwareVariant();
+    m_params->Get();
     runningStateRule();
-    m_net->TakeRead(read->blocks[1].first, read->blocks[1].second);
+    m_net->Get();
 }
 
 void TfmD68::onSet()
