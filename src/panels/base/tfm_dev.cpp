@@ -32,6 +32,8 @@ constexpr int kReplyBufferSize = 1024;
 // Room for any datagram a unit sends in answer to a command whose reply is not used.
 constexpr std::size_t kAnyReplyRoom = 65536;
 constexpr int kCommandTimeoutMs = 3000;
+constexpr std::uint8_t kSaveToFlashCommand = 0x09;
+constexpr std::uint8_t kRestartCommand = 0x15;
 constexpr int kMaxIpLength = 15;
 // The status query waits this long; a faster failure is paced to the same rhythm.
 constexpr int kLoadPollIntervalMs = 200;
@@ -305,9 +307,38 @@ void TfmDev::Reserved3() {}
 
 int TfmDev::SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize)
 {
-    reply[0] = 0x47;
-    reply[1] = command;
-    return SendRequest(FDevIp, FDevPort, MutableBytes(reply, std::size_t(replySize)), 2, kCommandTimeoutMs);
+    // The answer may take seconds: a device job on copies of the address, its progress form with
+    // Cancel up meanwhile. The reply is taken only once the job is Done for the unit it began with;
+    // any other ending (told by the runner) is no answer and leaves `reply` as it was.
+    struct Answer
+    {
+        int length = -1;
+        std::vector<std::uint8_t> bytes;
+    };
+    const auto exchange = [ip = FDevIp, port = FDevPort, command, size = std::size_t(std::max(replySize, 2))](
+                              TDeviceJobState &) {
+        Answer answer;
+        answer.bytes.assign(size, 0);
+        answer.bytes[0] = 0x47;
+        answer.bytes[1] = command;
+        answer.length = SendRequest(ip, port, answer.bytes, 2, kCommandTimeoutMs);
+        return answer;
+    };
+    const QString action = command == kSaveToFlashCommand ? QStringLiteral("Save")
+                           : command == kRestartCommand   ? QStringLiteral("Restart")
+                                                          : QStringLiteral("Version");
+    const TDeviceJobResult<Answer> answer =
+        command == kSaveToFlashCommand || command == kRestartCommand
+            ? RunDeviceJob<Answer>(this, action,
+                                   TJobWrites{FDevIp, FDevPort, action,
+                                              command == kRestartCommand ? QStringLiteral("the restart")
+                                                                         : QStringLiteral("the settings saved")},
+                                   exchange)
+            : RunDeviceJob<Answer>(this, action, exchange);
+    if (!answer)
+        return -1;
+    std::copy_n(answer->bytes.begin(), std::min<std::size_t>(answer->bytes.size(), std::size_t(replySize)), reply);
+    return answer->length;
 }
 
 void TfmDev::FactorySetting() {}
@@ -316,14 +347,14 @@ int TfmDev::Restart()
 {
     // The reply is not used: any answer that begins with the echo counts, however long.
     std::vector<std::uint8_t> buffer(kAnyReplyRoom);
-    return SendTwoByteCommand(0x15, buffer.data(), int(buffer.size()));
+    return SendTwoByteCommand(kRestartCommand, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::SaveToFlash()
 {
     // The reply is not used: any answer that begins with the echo counts, however long.
     std::vector<std::uint8_t> buffer(kAnyReplyRoom);
-    return SendTwoByteCommand(0x09, buffer.data(), int(buffer.size()));
+    return SendTwoByteCommand(kSaveToFlashCommand, buffer.data(), int(buffer.size()));
 }
 
 int TfmDev::GetVersion(int &hardware, int &software)

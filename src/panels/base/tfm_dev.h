@@ -161,8 +161,9 @@ protected:
     // under another type than its own asks with that one); false while the panel is parked.
     bool IsListedOnline(int type) const;
 
-    // Sends the two bytes 'G', command to the bound device and returns SendRequest's result; the
-    // reply (if any) is left in reply.
+    // Sends the two bytes 'G', command to the bound device as a device job (progress form, Cancel)
+    // and returns SendRequest's result; the reply (if any) is left in reply. A job that did not end
+    // Done (told by the runner) returns -1 and leaves reply as it was.
     int SendTwoByteCommand(std::uint8_t command, std::uint8_t *reply, int replySize);
     // A configuration file transfer with the bound device as a device job (progress form, Cancel):
     // `transfer` runs on the job's worker with copies of the address and port. False when it failed

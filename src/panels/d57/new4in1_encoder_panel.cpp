@@ -261,11 +261,44 @@ void TfmNew4In1Encoder::FactorySetting()
 
 void TfmNew4In1Encoder::btnGetClick()
 {
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    if (m_params->Get() == BlockExchangeResult::Ok) {
+    // The parameter block, the aspects, the service address and the PID remapping, each waiting for
+    // its answer: one job on copies of the address and requests, whose reads are taken only once it
+    // is Done for the unit it began with. A Cancel keeps every control as it was.
+    struct Reads
+    {
+        BlockExchangeResult params = BlockExchangeResult::NotSent;
+        QByteArray block;
+        std::optional<D57Aspects> aspects;
+        std::optional<QByteArray> service;
+        std::optional<std::uint8_t> remapping;
+    };
+    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), requests = m_params->requests(),
+         size = m_params->layout().size](TDeviceJobState &job) {
+            Reads got;
+            job.Step(0, 4);
+            got.block = QByteArray(size, '\0');
+            got.params = ReadDeviceBlock(ip, port, requests, got.block);
+            if (got.params == BlockExchangeResult::Ok && !job.Cancelled()) {
+                job.Step(1, 4);
+                got.aspects = GetD57Aspects(ip, port);
+                if (!job.Cancelled()) {
+                    job.Step(2, 4);
+                    got.service = GetEncoderServiceIp(ip, port, kD57DeviceType);
+                }
+            }
+            if (!job.Cancelled()) {
+                job.Step(3, 4);
+                got.remapping = GetD57PidRemapping(ip, port);
+            }
+            return got;
+        });
+    if (!read)
+        return;
+    if (m_params->TakeRead(read->params, read->block) == BlockExchangeResult::Ok) {
         const QByteArray block = m_params->kept();
-        const std::optional<D57Aspects> aspects = GetD57Aspects(ip, port);
+        const std::optional<D57Aspects> &aspects = read->aspects;
         for (int k = 0; k < kD57Channels; ++k) {
             TfmNew4In1ChParam *frame = m_frames[std::size_t(k)];
             // Without a usable aspect reply each frame keeps the aspect it shows (or the one kept).
@@ -278,12 +311,12 @@ void TfmNew4In1Encoder::btnGetClick()
             m_aspects = *aspects;
             m_aspectsRead->Filled(BoundUnit());
         }
-        if (const std::optional<QByteArray> service = GetEncoderServiceIp(ip, port, kD57DeviceType)) {
+        if (const std::optional<QByteArray> &service = read->service) {
             ipService->SetIP(qFromBigEndian<quint32>(service->constData()));
             m_serviceRead->Filled(BoundUnit());
         }
     }
-    if (const std::optional<std::uint8_t> remapping = GetD57PidRemapping(ip, port)) {
+    if (const std::optional<std::uint8_t> &remapping = read->remapping) {
         m_remapping = *remapping;
         (*remapping != 0 ? rbPidMap : rbPidNotMap)->setChecked(true);
         m_remappingRead->Filled(BoundUnit());

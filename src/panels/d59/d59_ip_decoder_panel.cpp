@@ -241,9 +241,22 @@ void TfmIpDecoder::FactorySetting()
 
 void TfmIpDecoder::btnGetClick()
 {
-    std::array<std::uint8_t, panels::kDecoderSettingsSize> block{};
-    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), d59Bytes(d59Request({'G', 0x59, 0x07})), block,
-                         kD59ReadTimeoutMs)) {
+    // The decoder settings wait up to a second, and the address rows after them as long: each a job
+    // on copies of the address, the settings taken only once their job is Done for the unit it began
+    // with. A Cancel (told by the runner) reads nothing more and keeps every page as it was.
+    using Settings = std::array<std::uint8_t, panels::kDecoderSettingsSize>;
+    const TDeviceJobResult<std::optional<Settings>> read = RunDeviceJob<std::optional<Settings>>(
+        this, QStringLiteral("Reading the decoder settings"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &) -> std::optional<Settings> {
+            Settings block{};
+            if (!QueryPayloadEcho(ip, port, d59Bytes(d59Request({'G', 0x59, 0x07})), block, kD59ReadTimeoutMs))
+                return std::nullopt;
+            return block;
+        });
+    if (!read)
+        return;
+    if (*read) {
+        const Settings &block = **read;
         for (int i = 0; i < panels::kDecoderChannels; ++i)
             m_params[std::size_t(i)].decode(
                 QByteArrayView(reinterpret_cast<const char *>(block.data()) + i * panels::TDecoderChannelParams::kSize,
@@ -251,8 +264,9 @@ void TfmIpDecoder::btnGetClick()
         m_settingsRead->Filled(BoundUnit());
         NoteDeviceRead();
     }
+    TJobRequestScope request;
     ipSettings->btnGetIps->click();
-    if (!IsFilledForBound(m_settingsRead))
+    if (request.Ended() || !IsFilledForBound(m_settingsRead))
         return;
     // A video format a channel, each waiting for its answer: a job whose work holds only the address.
     // The formats are taken once it is Done; after a Cancel the pages show the settings read and each

@@ -150,9 +150,14 @@ void TfmD66Encoder::CollectChannels(QByteArray &block, EncoderProfileBlock &prof
     }
 }
 
-void TfmD66Encoder::AfterGet()
+TFourChannelEncoderPanel::OwnReader TfmD66Encoder::OwnRead() const
 {
-    if (const std::optional<QByteArray> block = GetEncoderServiceIp(GetDeviceIp(), GetDevicePort(), kD66DeviceType)) {
+    return [](const QString &ip, int port) { return GetEncoderServiceIp(ip, port, kD66DeviceType); };
+}
+
+void TfmD66Encoder::TakeOwnRead(const std::optional<QByteArray> &block)
+{
+    if (block) {
         m_serviceIp = *block;
         m_serviceIpItem->Filled(BoundUnit());
         ipService->SetIP(qFromBigEndian<quint32>(m_serviceIp.constData()));

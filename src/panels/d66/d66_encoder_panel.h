@@ -37,7 +37,8 @@ public:
 protected:
     void ShowChannels(const QByteArray &block, const std::optional<panels::EncoderProfileBlock> &profiles) override;
     void CollectChannels(QByteArray &block, panels::EncoderProfileBlock &profiles) const override;
-    void AfterGet() override;
+    OwnReader OwnRead() const override;
+    void TakeOwnRead(const std::optional<QByteArray> &block) override;
     std::vector<const TKeptItem *> OwnKeptItems() const override;
     void CollectOwn() override;
     TWriteSteps OwnWrites() override;

@@ -147,10 +147,22 @@ void TfmD67::PollStatus()
 
 void TfmD67::btnGetClick()
 {
-    std::array<std::uint8_t, 60> block{};
-    const std::uint8_t request[] = {'G', 0x67, 0x07};
-    if (QueryPayloadEcho(GetDeviceIp(), GetDevicePort(), request, block, kD67ReadTimeoutMs))
-        m_block60 = QByteArray(reinterpret_cast<const char *>(block.data()), 60);
+    // The settings block waits up to its time-out, and the address rows after it as long: each a
+    // job on copies of the address, the block taken only once its job is Done for the unit it began
+    // with. A Cancel (told by the runner) reads nothing more.
+    const TDeviceJobResult<std::optional<QByteArray>> read = RunDeviceJob<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the settings"),
+        [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &) -> std::optional<QByteArray> {
+            std::array<std::uint8_t, 60> block{};
+            const std::uint8_t request[] = {'G', 0x67, 0x07};
+            if (!QueryPayloadEcho(ip, port, request, block, kD67ReadTimeoutMs))
+                return std::nullopt;
+            return QByteArray(reinterpret_cast<const char *>(block.data()), 60);
+        });
+    if (!read)
+        return;
+    if (*read)
+        m_block60 = **read;
     ipSettings->btnGetIps->click();
 }
 

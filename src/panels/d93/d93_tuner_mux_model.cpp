@@ -112,7 +112,15 @@ void TD93Mul::refreshInputNode(QTreeWidgetItem *channelNode, int command, TPrgTa
     const int n = ChNodeNumber(channelNode);
     if (n < 1 || n > kD93Channels)
         return;
-    takeInputNode(channelNode, D93FetchInputList(target(), command, n, g_d93MuxTimeout), notTaken);
+    // The list may wait up to the mux time-out: a job on copies of the address and the time-out,
+    // whose list is taken only once it is Done for the unit it began with (a Cancel keeps the node).
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        m_input, QStringLiteral("Reading the programs of input channel %1").arg(n),
+        [to = target(), command, n, timeoutMs = g_d93MuxTimeout](TDeviceJobState &) {
+            return D93FetchInputList(to, command, n, timeoutMs);
+        });
+    if (reply)
+        takeInputNode(channelNode, *reply, notTaken);
 }
 
 void TD93Mul::takeInputNode(QTreeWidgetItem *channelNode, const std::optional<QByteArray> &reply,
@@ -182,7 +190,15 @@ const TPrgInfoList *TD93Mul::ReadOutputList(int channel, int output, TPrgTablesN
 {
     if (channel < 1 || channel > kD93Channels)
         return nullptr;
-    return takeOutputList(channel, output, D93FetchOutputList(target(), channel, output, g_d93MuxTimeout), notTaken);
+    // As an input channel's list: a job, its list taken only once it is Done.
+    const TDeviceJobResult<std::optional<QByteArray>> reply = RunDeviceJob<std::optional<QByteArray>>(
+        outputTree(output), QStringLiteral("Reading the output %1 programs of channel %2").arg(output == 1 ? 'A' : 'B').arg(channel),
+        [to = target(), channel, output, timeoutMs = g_d93MuxTimeout](TDeviceJobState &) {
+            return D93FetchOutputList(to, channel, output, timeoutMs);
+        });
+    if (!reply)
+        return nullptr;
+    return takeOutputList(channel, output, *reply, notTaken);
 }
 
 const TPrgInfoList *TD93Mul::takeOutputList(int channel, int output, const std::optional<QByteArray> &reply,

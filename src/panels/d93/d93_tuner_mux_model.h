@@ -58,8 +58,8 @@ public:
     // answer keeps its rows. False when the job was not Done (told by the runner; nothing changed).
     bool RefreshOutputA();
     bool RefreshOutputB();
-    // Reads one output list into the model (no tree work): the kept list when it came whole, null
-    // (the kept list unchanged) otherwise. A list not read whole is noted in `notTaken`, else told
+    // Reads one output list into the model (no tree work) as a job: the kept list when it came whole
+    // and the job was Done, null (the kept list unchanged) otherwise. A list not read whole is noted in `notTaken`, else told
     // at once.
     const TPrgInfoList *ReadOutputList(int channel, int output, TPrgTablesNotTaken *notTaken = nullptr);
     // Fills a channel node of one of the trees from the list; nothing for any other node.

@@ -532,15 +532,49 @@ void TfmD93::btnGetClick()
 {
     const QString ip = GetDeviceIp();
     const int port = GetDevicePort();
-    const bool tunerOk = ReadDeviceBlock(ip, port, D93TunerRequests(), m_tuner) == BlockExchangeResult::Ok;
+    // The tuner block, both output records and the service address, each waiting up to seconds: one
+    // job on copies of the address and requests, whose blocks are taken only once it is Done for the
+    // unit it began with. A Cancel keeps every control as it was.
+    struct Reads
+    {
+        BlockExchangeResult tuner = BlockExchangeResult::NotSent;
+        QByteArray tunerBlock;
+        std::array<std::pair<BlockExchangeResult, QByteArray>, 2> records;
+        std::optional<TServiceIpBlock> service;
+    };
+    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip, port, tuner = m_tuner, records = std::array{std::pair{m_recordA->requests(), m_recordA->layout().size},
+                                                         std::pair{m_recordB->requests(), m_recordB->layout().size}}](
+            TDeviceJobState &job) {
+            Reads got;
+            job.Step(0, 4);
+            got.tunerBlock = tuner;
+            got.tuner = ReadDeviceBlock(ip, port, D93TunerRequests(), got.tunerBlock);
+            for (std::size_t i = 0; i < records.size() && !job.Cancelled(); ++i) {
+                job.Step(int(i) + 1, 4);
+                QByteArray block(records[i].second, '\0');
+                got.records[i] = {ReadDeviceBlock(ip, port, records[i].first, block), block};
+            }
+            job.Step(3, 4);
+            TServiceIpBlock service{};
+            if (!job.Cancelled() && GetServiceIpBlock(ip, port, 0x47, kD93Type, 0x62, service))
+                got.service = service;
+            return got;
+        });
+    if (!read)
+        return;
+    const bool tunerOk = read->tuner == BlockExchangeResult::Ok;
+    if (tunerOk)
+        m_tuner = read->tunerBlock;
     // A record read without a usable reply keeps the record and its controls.
-    m_recordA->Get();
-    m_recordB->Get();
+    m_recordA->TakeRead(read->records[0].first, read->records[0].second);
+    m_recordB->TakeRead(read->records[1].first, read->records[1].second);
     showInputKinds(m_tuner);
     if (tunerOk)
         showTunerValues();
-    TServiceIpBlock service{};
-    if (GetServiceIpBlock(ip, port, 0x47, kD93Type, 0x62, service)) {
+    if (read->service) {
+        const TServiceIpBlock &service = *read->service;
         pnlServiceIp->SetIP(quint32(service[0]) << 24 | quint32(service[1]) << 16 | quint32(service[2]) << 8 |
                             quint32(service[3]));
         m_serviceIpRead->Filled({ip, port, {}});

@@ -224,13 +224,18 @@ void TfmDA0::AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &prog
     AddProgramNodeBrief(parent, image, program, name, number);
 }
 
-void TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
+bool TfmDA0::RefreshInputNode(QTreeWidgetItem *channelNode)
 {
     if (!m_mul.ChannelList(channelNode))
-        return;
-    const int fits = tableFits(kDA0InputCapacity, kDA0InputTableDatagrams);
-    takeInputNode(channelNode, fetchProgramTable(GetDeviceIp(), GetDevicePort(), kDA0InputTable,
-                                                 std::uint8_t(ChNodeNumber(channelNode)), fits));
+        return true;
+    const int ch = ChNodeNumber(channelNode);
+    const auto gathered = readTablesAsJob(tvInputProgram, QStringLiteral("Reading the programs of input channel %1").arg(ch),
+                                          kDA0InputTable, {ch}, tableFits(kDA0InputCapacity, kDA0InputTableDatagrams));
+    if (!gathered)
+        return false;
+    if (!gathered->empty())
+        takeInputNode(channelNode, gathered->front());
+    return true;
 }
 
 void TfmDA0::takeInputNode(QTreeWidgetItem *channelNode, const std::optional<TGatheredTable> &gathered)
@@ -297,7 +302,16 @@ void TfmDA0::btnRefreshInputClick()
         return;
     const int ch = ChNodeNumber(node);
     const QByteArray request = DA0Request(kDA0InputJob, {ch, 0, 0, 0});
-    const QByteArray reply = EncoderExchange(GetDeviceIp(), GetDevicePort(), request, 1024, kDA0JobTimeoutMs);
+    // The unit's parse starts with an answer that may take up to half a minute: a job on copies of
+    // the address. A Cancel (told by the runner) reads nothing after it.
+    const TDeviceJobResult<QByteArray> started = RunDeviceJob<QByteArray>(
+        this, QStringLiteral("Starting the parse of input channel %1").arg(ch),
+        [ip = GetDeviceIp(), port = GetDevicePort(), request](TDeviceJobState &) {
+            return EncoderExchange(ip, port, request, 1024, kDA0JobTimeoutMs);
+        });
+    if (!started)
+        return;
+    const QByteArray &reply = *started;
     // The job dialog only for the device's answer carrying the job number.
     if (DA0ReplyAnswers(reply, request) && reply.size() >= 8) {
         const std::uint32_t job = std::uint32_t(std::uint8_t(reply[4])) | std::uint32_t(std::uint8_t(reply[5])) << 8
@@ -305,8 +319,8 @@ void TfmDA0::btnRefreshInputClick()
                                   | std::uint32_t(std::uint8_t(reply[7])) << 24;
         ShowJobProgress(btnRefreshInput, job, GetDeviceIp(), GetDevicePort());
     }
-    RefreshInputNode(node);
-    RenameChannelNodes();
+    if (RefreshInputNode(node))
+        RenameChannelNodes();
 }
 
 void TfmDA0::btnRefreshOutClick()
@@ -360,7 +374,8 @@ void TfmDA0::btnSelectPrgClick()
     const int program = PrgNodeData(node) + 1;
     sendAwaited(DA0Request(kDA0SelectProgram, {ch, program, 0x01}), kDA0SelectTimeoutMs,
                 QStringLiteral("Select program %1 of channel %2").arg(program).arg(ch));
-    RefreshInputNode(channelNode);
+    if (!RefreshInputNode(channelNode))
+        return;
     RenameChannelNodes();
     btnRefreshOut->click();
 }

@@ -8,6 +8,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binder.h"
 #include "toolbox/widgets/control_helpers.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/extr_scroll_bar.h"
 #include "toolbox/widgets/kept_state.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr int kDA0ReadTimeoutMs = 1000;
 constexpr int kDA0StatusTimeoutMs = 100;
 constexpr int kDA0NamesTimeoutMs = 500;
+constexpr int kDA0WriteTimeoutMs = 3000;
 constexpr int kDA0ChartWindow = 25;
 constexpr TTextValue kDA0EsModes[] = {{"Stereo", 0}, {"left Channel", 1}, {"right Channel", 2}};
 
@@ -238,11 +240,6 @@ void TfmDA0::setSearchClock(std::function<qint64()> nowMs, std::function<void(in
     m_wait = std::move(wait);
 }
 
-std::optional<QByteArray> TfmDA0::read(int command, int size, int timeoutMs) const
-{
-    return DA0Read(GetDeviceIp(), GetDevicePort(), command, size, timeoutMs);
-}
-
 std::optional<QByteArray> TfmDA0::DA0Read(const QString &ip, int port, int command, int size, int timeoutMs)
 {
     const QByteArray request = DA0Header(command);
@@ -256,29 +253,68 @@ std::optional<QByteArray> TfmDA0::DA0Read(const QString &ip, int port, int comma
     return out;
 }
 
-bool TfmDA0::write(int command, const QByteArray &block, int timeoutMs)
+bool TfmDA0::DA0Write(const QString &ip, int port, int command, const QByteArray &block, int timeoutMs)
 {
     const QByteArray header = DA0Header(command);
     std::array<std::uint8_t, 1024> reply{};
-    return SendHeaderAndDataEchoReply(GetDeviceIp(), GetDevicePort(), DA0Bytes(header), DA0Bytes(block), reply,
-                                      timeoutMs);
+    return SendHeaderAndDataEchoReply(ip, port, DA0Bytes(header), DA0Bytes(block), reply, timeoutMs);
 }
+
+namespace {
+
+// The audio track names (empty when the unit gave none whole).
+QByteArray da0ReadAudioNames(const QString &ip, int port)
+{
+    const QByteArray request = DA0Header(kDA0ReadAudioNames);
+    std::array<std::uint8_t, 2048> reply{};
+    const int length = SendRequestEx(ip, port, DA0Bytes(request), reply, kDA0NamesTimeoutMs);
+    const ConstBytes received(reply.data(), std::size_t(std::max(length, 0)));
+    if (length >= 3 + kDA0AudioNamesSize && EchoMatches(received, DA0Bytes(request))
+        && IsReplyValid(QByteArrayView(reinterpret_cast<const char *>(reply.data()), length)))
+        return QByteArray(reinterpret_cast<const char *>(reply.data()) + 3, kDA0AudioNamesSize);
+    return {};
+}
+
+} // namespace
 
 void TfmDA0::btnGetClick()
 {
-    const auto params = read(kDA0ReadParams, kDA0ParamSize, kDA0ReadTimeoutMs);
-    const auto rates = read(kDA0ReadRates, kDA0RateSize, kDA0ReadTimeoutMs);
+    // The parameters and the bit rates, then the audio names, the program list and the network
+    // settings, each waiting for its answer: one job on copies of the address, whose reads are taken
+    // only once it is Done for the unit it began with. A Cancel keeps every control as it was.
+    struct Reads
+    {
+        std::optional<QByteArray> params, rates, audioNames, programs, network;
+    };
+    const TDeviceJobResult<Reads> got = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"), [ip = GetDeviceIp(), port = GetDevicePort()](TDeviceJobState &job) {
+            Reads reads;
+            const std::array<std::function<void()>, 5> steps{
+                [&] { reads.params = DA0Read(ip, port, kDA0ReadParams, kDA0ParamSize, kDA0ReadTimeoutMs); },
+                [&] { reads.rates = DA0Read(ip, port, kDA0ReadRates, kDA0RateSize, kDA0ReadTimeoutMs); },
+                [&] { reads.audioNames = da0ReadAudioNames(ip, port); },
+                [&] { reads.programs = ReadFragmentedProgramList(ip, port, kDA0DeviceType, kDA0ProgramList); },
+                [&] { reads.network = DA0Read(ip, port, kDA0ReadNetwork, kDA0NetworkSize, kDA0ReadTimeoutMs); }};
+            for (std::size_t i = 0; i < steps.size() && !job.Cancelled(); ++i) {
+                // Without both blocks nothing more is asked.
+                if (i == 2 && (!reads.params || !reads.rates))
+                    break;
+                job.Step(int(i), int(steps.size()));
+                steps[i]();
+            }
+            return reads;
+        });
     // Both blocks or neither: a half-read record would let Set mix old controls into new bytes.
-    if (!params || !rates)
+    if (!got || !got->params || !got->rates)
         return;
-    m_params = *params;
-    m_rates = *rates;
+    m_params = *got->params;
+    m_rates = *got->rates;
     if (m_network.isEmpty())
         m_network = QByteArray(kDA0NetworkSize, '\0');
     m_haveBlocks->Filled(BoundUnit());
     NoteDeviceRead();
     fillResolution(std::uint8_t(m_params[kTranscoderHardwareTypeOffset]));
-    showParams();
+    showParams(got->audioNames.value_or(QByteArray()), got->programs, got->network);
     m_programChosen = false;
 }
 
@@ -293,30 +329,23 @@ void TfmDA0::fillResolution(int hardwareType)
     ShowNoRow(cbresolution);
 }
 
-void TfmDA0::showParams()
+void TfmDA0::showParams(const QByteArray &audioNames, const std::optional<QByteArray> &programs,
+                        const std::optional<QByteArray> &network)
 {
     if (const int maximum = DA0VolumeMaximum(std::uint8_t(m_params[kTranscoderHardwareTypeOffset])))
         scbvolume->SetMax(maximum);
     m_paramBinder->Show(m_params);
     applyIpOutput();
     SelectByObject(cbresolution, std::uint8_t(m_params[kDA0ResolutionOffset]));
-    showAudioTracks();
-    fillProgramSelect();
+    showAudioTracks(audioNames);
+    fillProgramSelect(programs);
     SelectByObject(cbAudioESMode, std::uint8_t(m_params[kDA0EsModeOffset]) >> 4);
     m_rateBinder->Show(m_rates);
-    readNetwork();
+    takeNetwork(network);
 }
 
-void TfmDA0::showAudioTracks()
+void TfmDA0::showAudioTracks(const QByteArray &names)
 {
-    const QByteArray request = DA0Header(kDA0ReadAudioNames);
-    std::array<std::uint8_t, 2048> reply{};
-    const int length = SendRequestEx(GetDeviceIp(), GetDevicePort(), DA0Bytes(request), reply, kDA0NamesTimeoutMs);
-    QByteArray names;
-    const ConstBytes received(reply.data(), std::size_t(std::max(length, 0)));
-    if (length >= 3 + kDA0AudioNamesSize && EchoMatches(received, DA0Bytes(request))
-        && IsReplyValid(QByteArrayView(reinterpret_cast<const char *>(reply.data()), length)))
-        names = QByteArray(reinterpret_cast<const char *>(reply.data()) + 3, kDA0AudioNamesSize);
     // Without the names the tracks are listed by number.
     const std::uint8_t byte55 = std::uint8_t(m_params[kDA0AudioTrackOffset]);
     const std::vector<QString> tracks = DA0TrackNames(names, DA0TrackCount(byte55));
@@ -329,9 +358,8 @@ void TfmDA0::showAudioTracks()
     SelectByObject(cbaudioSelect, byte55 & 0x0F);
 }
 
-void TfmDA0::fillProgramSelect()
+void TfmDA0::fillProgramSelect(const std::optional<QByteArray> &data)
 {
-    const auto data = ReadFragmentedProgramList(GetDeviceIp(), GetDevicePort(), kDA0DeviceType, kDA0ProgramList);
     const auto programs = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
     {
         const QSignalBlocker quiet(cbav_seq);
@@ -346,9 +374,8 @@ void TfmDA0::fillProgramSelect()
     NoteUnlistedValue(cbav_seq, selected);
 }
 
-void TfmDA0::readNetwork()
+void TfmDA0::takeNetwork(const std::optional<QByteArray> &network)
 {
-    const auto network = read(kDA0ReadNetwork, kDA0NetworkSize, kDA0ReadTimeoutMs);
     if (!network)
         return;
     m_network = *network;
@@ -395,23 +422,36 @@ bool TfmDA0::setWithCounter(int counterOffset)
     params[kDA0AudioTrackOffset] = char(DA0TrackByte(std::uint8_t(params[kDA0AudioTrackOffset]), DA0Selected(cbaudioSelect)));
     if (const int mode = DA0Selected(cbAudioESMode); mode >= 0)
         params[kDA0EsModeOffset] = char(DA0EsModeByte(std::uint8_t(params[kDA0EsModeOffset]), mode));
-    m_params = params;
-    m_rates = rates;
-    m_network = network;
+    const QByteArray keptParams = params;
     if (counterOffset >= 0) // the counter goes out once; the kept block keeps the value read
         params[counterOffset] = char(std::uint8_t(params[counterOffset]) + 1);
 
-    // A network block that was not read from this device is not written.
+    // The network settings, the parameters and the bit rates in turn, each only once the one before
+    // was echoed, each waiting for its echo: a job with the progress form and Cancel, on copies. Each
+    // block is kept as the unit's only once it went. A network block that was not read from this
+    // device is not written.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    const auto writeStep = [ip, port](int command, const QByteArray &block, int timeoutMs) {
+        return [ip, port, command, block, timeoutMs] { return DA0Write(ip, port, command, block, timeoutMs); };
+    };
+    TWriteSteps steps;
     if (!IsFilledForBound(m_networkRead))
         report(QStringLiteral("Set: the network settings were not read from the device, so they were not written"));
-    else if (!write(kDA0WriteNetwork, network, kDA0ReadTimeoutMs))
-        report(QStringLiteral("Set: the device did not confirm the network settings"));
-    if (!write(kDA0WriteParams, params))
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
-    if (!write(kDA0WriteRates, rates))
-        report(QStringLiteral("Set: the device did not confirm the bit rates"));
+    else
+        steps.push_back({QStringLiteral("network settings"), writeStep(kDA0WriteNetwork, network, kDA0ReadTimeoutMs),
+                         [this, network] { m_network = network; }});
+    steps.push_back({QStringLiteral("parameters"), writeStep(kDA0WriteParams, params, kDA0WriteTimeoutMs),
+                     [this, keptParams] { m_params = keptParams; }});
+    steps.push_back({QStringLiteral("bit rates"), writeStep(kDA0WriteRates, rates, kDA0WriteTimeoutMs),
+                     [this, rates] { m_rates = rates; }});
+    const TDeviceJobResult<TWritesInTurn> job = RunWritesInTurnJob(
+        this, QStringLiteral("Writing the settings"), {ip, port, QString(), QStringLiteral("part of the settings")}, steps);
+    if (!job)
+        return false;
+    TellWritesInTurn(*job, ip, port, QStringLiteral("Parameters"));
     btnGet->click();
-    return true;
+    return job->complete();
 }
 
 void TfmDA0::btnsearchClick()

@@ -129,19 +129,22 @@ private:
     void btnsearchClick();
     bool setWithCounter(int counterOffset);
     void fillResolution(int hardwareType);
-    void showParams();
-    void showAudioTracks();
-    void fillProgramSelect();
-    void readNetwork();
+    // Shows the blocks Get read, with what its job read after them (nothing: no answer).
+    void showParams(const QByteArray &audioNames, const std::optional<QByteArray> &programs,
+                    const std::optional<QByteArray> &network);
+    void showAudioTracks(const QByteArray &names);
+    void fillProgramSelect(const std::optional<QByteArray> &data);
+    void takeNetwork(const std::optional<QByteArray> &network);
     void applyIpOutput();
     void tabMonitorShow();
-    std::optional<QByteArray> read(int command, int size, int timeoutMs) const;
 
     // Multiplexer page.
     void buildMuxPage(QWidget *page);
     void InitMux();
     void RenameChannelNodes();
-    void RefreshInputNode(QTreeWidgetItem *channelNode);
+    // Reads one input channel's table as a job and takes it whole; false when the job was not Done
+    // (told by the runner; the channel keeps its rows).
+    bool RefreshInputNode(QTreeWidgetItem *channelNode);
     // Takes an input channel's gathered table (nothing: none came) into its list and node.
     void takeInputNode(QTreeWidgetItem *channelNode, const std::optional<TGatheredTable> &gathered);
     // Every input channel read again, as a job; false when it was not Done (told by the runner).
@@ -171,7 +174,7 @@ private:
 
     // PID pass-through page.
     void buildPidPassPage(QWidget *page);
-    bool write(int command, const QByteArray &block, int timeoutMs = 3000);
+    static bool DA0Write(const QString &ip, int port, int command, const QByteArray &block, int timeoutMs);
 
     std::unique_ptr<TBlockBinder> m_paramBinder;
     std::unique_ptr<TBlockBinder> m_rateBinder;

@@ -9,6 +9,7 @@
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/block_set.h"
 #include "toolbox/widgets/control_arrays.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/ip_edit.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/poll_off_gui_thread.h"
@@ -23,6 +24,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <array>
+#include <vector>
 
 namespace orvik {
 
@@ -242,13 +246,39 @@ void TfmDA2::FactorySetting()
 
 void TfmDA2::onGet()
 {
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
+    // The parameters, the packet modes, the SFN and the gateway blocks, each waiting for its answer:
+    // one job on copies of the address and requests, whose reads are taken only once it is Done for
+    // the unit it began with. A Cancel keeps every control as it was.
+    using Read = std::pair<BlockExchangeResult, QByteArray>;
+    const std::array<TBlockBinding *, 3> bindings{m_params, m_sfn, m_gateway};
+    std::vector<std::pair<TBlockRequests, int>> asked;
+    for (const TBlockBinding *binding : bindings)
+        asked.emplace_back(binding->requests(), binding->layout().size);
+    const TDeviceJobResult<std::vector<Read>> reads = RunDeviceJob<std::vector<Read>>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), asked](TDeviceJobState &job) {
+            std::vector<Read> got;
+            const int steps = int(asked.size()) + 1;
+            for (std::size_t i = 0; i < asked.size() && !job.Cancelled(); ++i) {
+                job.Step(int(got.size()), steps);
+                QByteArray block(asked[i].second, '\0');
+                got.emplace_back(ReadDeviceBlock(ip, port, asked[i].first, block), block);
+                if (i == 0 && !job.Cancelled()) {
+                    job.Step(int(got.size()), steps);
+                    QByteArray modes(kDA2PacketModeCount, '\0');
+                    got.emplace_back(ReadDeviceBlock(ip, port, da2Bytes(kDA2PacketModesRequest), da2Mutable(modes),
+                                                     kDA2TimeoutMs, false),
+                                     modes);
+                }
+            }
+            return got;
+        });
+    if (!reads || reads->size() != bindings.size() + 1)
+        return;
     // Each read changes its controls only from a usable reply.
-    const bool blockOk = m_params->Get() == BlockExchangeResult::Ok;
-    QByteArray modes(kDA2PacketModeCount, '\0');
-    const bool modesOk = ReadDeviceBlock(ip, port, da2Bytes(kDA2PacketModesRequest), da2Mutable(modes), kDA2TimeoutMs,
-                                         false) == BlockExchangeResult::Ok;
+    const bool blockOk = m_params->TakeRead((*reads)[0].first, (*reads)[0].second) == BlockExchangeResult::Ok;
+    const QByteArray &modes = (*reads)[1].second;
+    const bool modesOk = (*reads)[1].first == BlockExchangeResult::Ok;
     if (modesOk) {
         for (int c = 0; c < kDA2Channels; ++c)
             m_packetModes[std::size_t(c)] = std::uint8_t(modes[c]);
@@ -266,8 +296,8 @@ void TfmDA2::onGet()
         m_kinds[i] = std::uint8_t(block[kDA2InputKindOffset + c]);
         m_inputs[i].Show(m_kinds[i], DA2TunerParams(record));
     }
-    m_sfn->Get();
-    m_gateway->Get();
+    m_sfn->TakeRead((*reads)[2].first, (*reads)[2].second);
+    m_gateway->TakeRead((*reads)[3].first, (*reads)[3].second);
     if (blockOk)
         btnSet->setEnabled(true);
 }

@@ -159,24 +159,55 @@ void TFourChannelEncoderPanel::FactorySetting()
 
 void TFourChannelEncoderPanel::btnGetClick()
 {
-    const QString ip = GetDeviceIp();
-    const int port = GetDevicePort();
-    if (const std::optional<std::uint8_t> ttl = GetEncoderTtl(ip, port, m_type)) {
-        m_ttl = *ttl;
+    // The TTL, the main block, the profile block and the type's own read, each waiting for its
+    // answer: one job on copies of the address and requests, whose reads are taken only once it is
+    // Done for the unit it began with. A Cancel keeps every control and kept value as it was.
+    struct Reads
+    {
+        std::optional<std::uint8_t> ttl;
+        BlockExchangeResult params = BlockExchangeResult::NotSent;
+        QByteArray block;
+        std::optional<EncoderProfileBlock> profiles;
+        std::optional<QByteArray> own;
+    };
+    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the general parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_type, requests = m_params->requests(),
+         size = m_params->layout().size, own = OwnRead()](TDeviceJobState &job) {
+            Reads got;
+            job.Step(0, 4);
+            got.ttl = GetEncoderTtl(ip, port, type);
+            if (job.Cancelled())
+                return got;
+            job.Step(1, 4);
+            got.block = QByteArray(size, '\0');
+            got.params = ReadDeviceBlock(ip, port, requests, got.block);
+            if (got.params != BlockExchangeResult::Ok || job.Cancelled())
+                return got;
+            job.Step(2, 4);
+            EncoderProfileBlock profiles;
+            if (GetEncoderProfileBlock(ip, port, type, profiles))
+                got.profiles = profiles;
+            job.Step(3, 4);
+            if (own && !job.Cancelled())
+                got.own = own(ip, port);
+            return got;
+        });
+    if (!read)
+        return;
+    if (read->ttl) {
+        m_ttl = *read->ttl;
         m_ttlItem->Filled(BoundUnit());
     }
-    if (m_params->Get() != BlockExchangeResult::Ok)
+    if (m_params->TakeRead(read->params, read->block) != BlockExchangeResult::Ok)
         return;
-    EncoderProfileBlock profiles;
-    std::optional<EncoderProfileBlock> read;
-    if (GetEncoderProfileBlock(ip, port, m_type, profiles)) {
-        read = profiles;
-        m_profiles = profiles;
+    if (read->profiles) {
+        m_profiles = *read->profiles;
         m_profilesItem->Filled(BoundUnit());
     }
-    ShowChannels(m_params->kept(), read);
+    ShowChannels(m_params->kept(), read->profiles);
     CsedtTTL->setValue(m_ttl);
-    AfterGet();
+    TakeOwnRead(read->own);
 }
 
 void TFourChannelEncoderPanel::btnSetClick()

@@ -85,7 +85,11 @@ protected:
     virtual void ShowChannels(const QByteArray &block, const std::optional<panels::EncoderProfileBlock> &profiles) = 0;
     // Collects the four frames into the block and a fresh profile block; raises ConversionError.
     virtual void CollectChannels(QByteArray &block, panels::EncoderProfileBlock &profiles) const = 0;
-    virtual void AfterGet() {}
+    // The type's own read at the end of Get: a read on copies that Get's job makes once the main
+    // block came (none: no read), and its taking once the job is Done (nothing: no answer).
+    using OwnReader = std::function<std::optional<QByteArray>(const QString &ip, int port)>;
+    virtual OwnReader OwnRead() const { return {}; }
+    virtual void TakeOwnRead(const std::optional<QByteArray> &) {}
     // The type's own kept items its Set sends (checked with the panel's before the first datagram).
     virtual std::vector<const TKeptItem *> OwnKeptItems() const { return {}; }
     // Collects the type's own values (raises ConversionError); the datagrams that send them follow

@@ -66,7 +66,7 @@ bool ipgwReadTable(const QString &ip, int port, const QByteArray &request, int t
     return TakeWholePrgTable(reply, PrgTableForm::TlvV4, list, &cas) == PrgTableFault::None;
 }
 
-// An output channel's table as a job read it.
+// A channel's table as a job read it.
 struct TIpgwOutputRead
 {
     TPrgInfoList list;
@@ -95,6 +95,73 @@ TDeviceJobResult<TIpgwOutputReads> ipgwReadOutputs(QWidget *owner, const QString
             }
             return reads;
         });
+}
+
+// The on/off flags of the multiplexer's input channel n: nothing when no usable reply came.
+std::optional<QByteArray> d69ReadFlags(const QString &ip, int port, int type, int n)
+{
+    std::array<std::uint8_t, 1024> buffer{};
+    const QByteArray request = ipgwRequest({'G', type, 0x13, n});
+    std::copy(request.begin(), request.end(), buffer.begin());
+    const int length = SendRequest(ip, port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
+    if (length < 5 || !EchoMatches(ConstBytes(buffer.data(), std::size_t(length)), ipgwBytes(request)))
+        return std::nullopt;
+    const int count = buffer[4];
+    if (length < 5 + count)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(buffer.data()) + 5, count);
+}
+
+void d69WriteFlags(const QString &ip, int port, int type, int n, const QByteArray &flags)
+{
+    std::array<std::uint8_t, 1024> buffer{};
+    QByteArray request = ipgwRequest({'G', type, 0x14, n, int(flags.size())});
+    request.append(flags);
+    std::copy(request.begin(), request.end(), buffer.begin());
+    SendRequest(ip, port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
+}
+
+// Reads the flags of the input channel and writes them all back with the one flag changed; writes
+// nothing when the read failed or the device counts fewer programs than the index.
+bool d69SetFlag(const QString &ip, int port, int type, int channel, int index, bool on)
+{
+    std::optional<QByteArray> flags = d69ReadFlags(ip, port, type, channel);
+    if (!flags || index < 0 || index >= flags->size())
+        return false;
+    (*flags)[index] = on ? 1 : 0;
+    d69WriteFlags(ip, port, type, channel, *flags);
+    return true;
+}
+
+// The unit's whole program map, read for `action` of the page named `page`; nothing, told, when it
+// did not come whole (every entry goes back as the unit holds it: without the whole table nothing
+// is written).
+std::optional<std::array<panels::TProgramMapEntry, panels::kProgramMapEntries>>
+ipgwReadMap(const QString &ip, int port, int type, const QString &page, const QString &action)
+{
+    const QByteArray request = ipgwRequest({'G', type, 0x05});
+    std::vector<std::uint8_t> reply(std::size_t(request.size()) + panels::kProgramMapSize + 1000, 0);
+    int length = -1;
+    const bool echoed = SendRequestCheckEcho(ip, port, ipgwBytes(request), reply, kIpgwMapTimeoutMs, &length);
+    const int carried = echoed ? length - int(request.size()) : -1;
+    if (carried < panels::kProgramMapSize) {
+        const ExchangeFailureKind kind = echoed       ? ExchangeFailureKind::ShortReply
+                                         : length < 0 ? ExchangeFailureKind::NoReply
+                                                      : ExchangeFailureKind::NotEchoed;
+        const QString detail =
+            echoed ? QStringLiteral("the program map came back short (%1 of %2 bytes), so nothing was written")
+                         .arg(carried)
+                         .arg(panels::kProgramMapSize)
+                   : QStringLiteral("the program map was not read (%1), so nothing was written")
+                         .arg(ExchangeFailureText(kind));
+        ReportExchangeFailure({ip, port, page, action, kind, detail});
+        return std::nullopt;
+    }
+    std::array<panels::TProgramMapEntry, panels::kProgramMapEntries> map{};
+    const char *payload = reinterpret_cast<const char *>(reply.data()) + request.size();
+    for (int i = 0; i < panels::kProgramMapEntries; ++i)
+        map[std::size_t(i)].decode(QByteArrayView(payload + 3 * i, 3));
+    return map;
 }
 
 // A button's caption as a report row names the action.
@@ -159,11 +226,26 @@ int TIpGatewayMulBase::tableTimeoutMs()
     return ReadRegInt(QString::fromLatin1(panels::kIpGatewayTableTimeoutName));
 }
 
-bool TIpGatewayMulBase::readTable(const QByteArray &request, int timeoutMs, TPrgInfoList &list, TCaList &cas) const
+bool TIpGatewayMulBase::readTable(QWidget *owner, const QString &caption, const QByteArray &request, int timeoutMs,
+                                  TPrgInfoList &list, TCaList &cas) const
 {
     if (!HasAddress())
         return false;
-    return ipgwReadTable(m_ip, m_port, request, timeoutMs, list, cas);
+    // The table may wait up to the typed time-out: a job on copies of the address, the request and
+    // the time-out, whose table is taken only once it is Done for the unit it began with.
+    const TDeviceJobResult<std::optional<TIpgwOutputRead>> read = RunDeviceJob<std::optional<TIpgwOutputRead>>(
+        owner, caption,
+        [ip = m_ip, port = m_port, request, timeoutMs](TDeviceJobState &) -> std::optional<TIpgwOutputRead> {
+            TIpgwOutputRead got;
+            if (!ipgwReadTable(ip, port, request, timeoutMs, got.list, got.cas))
+                return std::nullopt;
+            return got;
+        });
+    if (!read || !*read)
+        return false;
+    list = (*read)->list;
+    cas = (*read)->cas;
+    return true;
 }
 
 void TIpGatewayMulBase::refreshInputChannel(QTreeWidgetItem *channelNode, int n, bool refresh)
@@ -171,8 +253,8 @@ void TIpGatewayMulBase::refreshInputChannel(QTreeWidgetItem *channelNode, int n,
     TPrgInfoList *list = GetInCh(n);
     if (!channelNode || !list)
         return;
-    const QByteArray request = ipgwRequest({'G', m_type, refresh ? 0x03 : 0x04, n});
-    if (!readTable(request, tableTimeoutMs(), *list, *GetInCas(n)))
+    if (!readTable(m_inputTree, QStringLiteral("Reading the programs of input channel %1").arg(n),
+                   ipgwRequest({'G', m_type, refresh ? 0x03 : 0x04, n}), tableTimeoutMs(), *list, *GetInCas(n)))
         return;
     ClearNodeChildren(channelNode);
     const int count = qMin<int>(int(list->count), TPrgInfoList::kMaxPrograms);
@@ -237,44 +319,32 @@ bool TIpDecoderMul::RefreshOutputs()
     return true;
 }
 
-bool TIpDecoderMul::readMap(const QString &action)
+bool TIpDecoderMul::changeMapEntry(const QString &action, const QString &caption, int outputChannel,
+                                   const std::function<void(panels::TProgramMapEntry &entry)> &change)
 {
     if (!HasAddress())
         return false;
-    const QByteArray request = ipgwRequest({'G', m_type, 0x05});
-    std::vector<std::uint8_t> reply(std::size_t(request.size()) + panels::kProgramMapSize + 1000, 0);
-    int length = -1;
-    const bool echoed = SendRequestCheckEcho(m_ip, m_port, ipgwBytes(request), reply, kIpgwMapTimeoutMs, &length);
-    const int carried = echoed ? length - int(request.size()) : -1;
-    if (carried < panels::kProgramMapSize) {
-        // Every entry goes back as the unit holds it: without the whole table nothing is written.
-        const ExchangeFailureKind kind = echoed       ? ExchangeFailureKind::ShortReply
-                                         : length < 0 ? ExchangeFailureKind::NoReply
-                                                      : ExchangeFailureKind::NotEchoed;
-        const QString detail =
-            echoed ? QStringLiteral("the program map came back short (%1 of %2 bytes), so nothing was written")
-                         .arg(carried)
-                         .arg(panels::kProgramMapSize)
-                   : QStringLiteral("the program map was not read (%1), so nothing was written")
-                         .arg(ExchangeFailureText(kind));
-        ReportExchangeFailure({m_ip, m_port, PageCaptionOf(m_outputTree), action, kind, detail});
+    // The whole program map read, then the one entry written back changed, each waiting for its
+    // answer (the write up to three seconds for its echo): one job that writes, on copies. The map is
+    // kept only once the job is Done for the unit it began with.
+    using Map = std::array<panels::TProgramMapEntry, panels::kProgramMapEntries>;
+    const TDeviceJobResult<std::optional<Map>> done = RunDeviceJob<std::optional<Map>>(
+        m_outputTree, caption,
+        TJobWrites{m_ip, m_port, action, QStringLiteral("the program map entry of output channel %1").arg(outputChannel)},
+        [ip = m_ip, port = m_port, type = m_type, page = PageCaptionOf(m_outputTree), action, outputChannel,
+         change](TDeviceJobState &job) -> std::optional<Map> {
+            std::optional<Map> map = ipgwReadMap(ip, port, type, page, action);
+            if (!map || job.Cancelled())
+                return std::nullopt;
+            panels::TProgramMapEntry &entry = (*map)[std::size_t(outputChannel - 1)];
+            change(entry);
+            SendHeaderAndDataEcho(ip, port, ipgwBytes(ipgwRequest({'G', type, 0x06})), ipgwBytes(entry.encode()));
+            return map;
+        });
+    if (!done || !*done)
         return false;
-    }
-    std::array<panels::TProgramMapEntry, panels::kProgramMapEntries> map{};
-    const char *payload = reinterpret_cast<const char *>(reply.data()) + request.size();
-    for (int i = 0; i < panels::kProgramMapEntries; ++i)
-        map[std::size_t(i)].decode(QByteArrayView(payload + 3 * i, 3));
-    m_map = map;
+    m_map = **done;
     return true;
-}
-
-void TIpDecoderMul::writeEntry(int outputChannel)
-{
-    if (!HasAddress())
-        return;
-    const QByteArray header = ipgwRequest({'G', m_type, 0x06});
-    const QByteArray entry = m_map[std::size_t(outputChannel - 1)].encode();
-    SendHeaderAndDataEcho(m_ip, m_port, ipgwBytes(header), ipgwBytes(entry));
 }
 
 void TIpDecoderMul::SelectProgram()
@@ -290,10 +360,12 @@ void TIpDecoderMul::SelectProgram()
     const int c = ChNodeNumber(output);
     if (c < 1 || c > panels::kProgramMapEntries || b < 0 || b > 254)
         return;
-    if (!readMap(ipgwActionName(TextId::SelectProgram)))
+    if (!changeMapEntry(ipgwActionName(TextId::SelectProgram),
+                        QStringLiteral("Selecting program %1 of channel %2").arg(b + 1).arg(a), c,
+                        [a, b, c](panels::TProgramMapEntry &entry) {
+                            entry = {std::uint8_t(a), std::uint8_t(b + 1), std::uint8_t(c)};
+                        }))
         return;
-    m_map[std::size_t(c - 1)] = {std::uint8_t(a), std::uint8_t(b + 1), std::uint8_t(c)};
-    writeEntry(c);
     if (RefreshOutputs())
         RefreshInput(false);
 }
@@ -308,10 +380,10 @@ void TIpDecoderMul::UnselectProgram()
     const int c = ChNumberOfNode(program);
     if (c < 1 || c > panels::kProgramMapEntries)
         return;
-    if (!readMap(ipgwActionName(TextId::CancelProgram)))
+    if (!changeMapEntry(ipgwActionName(TextId::CancelProgram),
+                        QStringLiteral("Cancelling the program of output channel %1").arg(c), c,
+                        [](panels::TProgramMapEntry &entry) { entry.outputChannel = 0; }))
         return;
-    m_map[std::size_t(c - 1)].outputChannel = 0;
-    writeEntry(c);
     if (RefreshOutputs())
         RefreshInput(false);
 }
@@ -338,7 +410,8 @@ void TD69Mul::refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild)
     TPrgInfoList *list = GetOutCh(n);
     if (!node || !list)
         return;
-    const bool read = readTable(ipgwRequest({'G', m_type, 0x06, n, rebuild ? 0x01 : 0x00}), tableTimeoutMs(), *list,
+    const bool read = readTable(m_outputTree, QStringLiteral("Reading the programs of output channel %1").arg(n),
+                                ipgwRequest({'G', m_type, 0x06, n, rebuild ? 0x01 : 0x00}), tableTimeoutMs(), *list,
                                 *GetOutCas(n));
     if (rebuild) {
         // After a record change every program is listed, whatever its routing byte.
@@ -399,57 +472,29 @@ bool TD69Mul::RefreshOutputs()
     return true;
 }
 
-std::optional<QByteArray> TD69Mul::readFlags(int n) const
-{
-    if (!HasAddress())
-        return std::nullopt;
-    std::array<std::uint8_t, 1024> buffer{};
-    const QByteArray request = ipgwRequest({'G', m_type, 0x13, n});
-    std::copy(request.begin(), request.end(), buffer.begin());
-    const int length = SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
-    if (length < 5 || !EchoMatches(ConstBytes(buffer.data(), std::size_t(length)), ipgwBytes(request)))
-        return std::nullopt;
-    const int count = buffer[4];
-    if (length < 5 + count)
-        return std::nullopt;
-    return QByteArray(reinterpret_cast<const char *>(buffer.data()) + 5, count);
-}
-
-void TD69Mul::writeFlags(int n, const QByteArray &flags) const
-{
-    std::array<std::uint8_t, 1024> buffer{};
-    QByteArray request = ipgwRequest({'G', m_type, 0x14, n, int(flags.size())});
-    request.append(flags);
-    std::copy(request.begin(), request.end(), buffer.begin());
-    SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFlagsTimeoutMs);
-}
-
-// Reads the flags of the input channel and writes them all back with the one flag changed; writes
-// nothing when the read failed or the device counts fewer programs than the index.
-bool TD69Mul::setFlag(int channel, int index, bool on)
-{
-    std::optional<QByteArray> flags = readFlags(channel);
-    if (!flags || index < 0 || index >= flags->size())
-        return false;
-    (*flags)[index] = on ? 1 : 0;
-    writeFlags(channel, *flags);
-    return true;
-}
-
 void TD69Mul::SelectProgram()
 {
-    if (!m_inputTree)
+    if (!m_inputTree || !HasAddress())
         return;
     QTreeWidgetItem *program = m_inputTree->currentItem();
     if (!IsPrgNode(program))
         return;
     const int a = ChNumberOfNode(program);
     const int i = PrgNodeData(program);
-    if (!setFlag(a, i, true))
+    // The flags read and written back with the program's set, then the output rebuilt, each waiting
+    // for its answer (the rebuild up to the typed time-out): one job that writes, on copies.
+    const TDeviceJobResult<bool> done = RunDeviceJob<bool>(
+        m_inputTree, QStringLiteral("Selecting program %1 of channel %2").arg(i + 1).arg(a),
+        TJobWrites{m_ip, m_port, QString(), QStringLiteral("the program selected")},
+        [ip = m_ip, port = m_port, type = m_type, a, i, timeoutMs = tableTimeoutMs()](TDeviceJobState &job) {
+            if (!d69SetFlag(ip, port, type, a, i, true) || job.Cancelled())
+                return false;
+            std::vector<std::uint8_t> ignored(kIpgwTableBufferSize);
+            RequestMultiDatagram(ip, port, ipgwBytes(ipgwRequest({'G', type, 0x06, a, 0x01})), ignored, timeoutMs);
+            return true;
+        });
+    if (!done || !*done)
         return;
-    std::vector<std::uint8_t> ignored(kIpgwTableBufferSize);
-    RequestMultiDatagram(m_ip, m_port, ipgwBytes(ipgwRequest({'G', m_type, 0x06, a, 0x01})), ignored,
-                         tableTimeoutMs());
     if (RefreshOutputs())
         RefreshInput(false, a);
 }
@@ -463,18 +508,27 @@ void TD69Mul::UnselectProgram()
         return;
     const int n = ChNumberOfNode(program);
     const int p = PrgNodeData(program) + 1;
-    std::array<std::uint8_t, 1024> buffer{};
-    const QByteArray request = ipgwRequest({'G', m_type, 0x15, n, p});
-    std::copy(request.begin(), request.end(), buffer.begin());
-    const int length = SendRequest(m_ip, m_port, buffer, int(request.size()), kIpgwFindTimeoutMs);
-    if (length < 7)
-        return;
-    const int a = buffer[5];
-    const int i = buffer[6] - 1;
-    if (a < 1 || a > m_channels || !setFlag(a, i, false))
+    // The input the program came from found, its flags read and written back with the program's
+    // cleared, each waiting for its answer: one job that writes, on copies. The input channel, when
+    // the unit named one.
+    const TDeviceJobResult<int> input = RunDeviceJob<int>(
+        m_outputTree, QStringLiteral("Cancelling program %1 of output channel %2").arg(p).arg(n),
+        TJobWrites{m_ip, m_port, QString(), QStringLiteral("the program cancelled")},
+        [ip = m_ip, port = m_port, type = m_type, channels = m_channels, n, p](TDeviceJobState &job) {
+            std::array<std::uint8_t, 1024> buffer{};
+            const QByteArray request = ipgwRequest({'G', type, 0x15, n, p});
+            std::copy(request.begin(), request.end(), buffer.begin());
+            const int length = SendRequest(ip, port, buffer, int(request.size()), kIpgwFindTimeoutMs);
+            if (length < 7 || job.Cancelled())
+                return 0;
+            const int a = buffer[5];
+            const int i = buffer[6] - 1;
+            return a >= 1 && a <= channels && d69SetFlag(ip, port, type, a, i, false) ? a : 0;
+        });
+    if (!input || *input == 0)
         return;
     if (RefreshOutputs())
-        RefreshInput(false, a);
+        RefreshInput(false, *input);
 }
 
 void TD69Mul::ModifyProgram()

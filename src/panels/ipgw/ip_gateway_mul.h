@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTreeWidget;
+class QWidget;
 class QTreeWidgetItem;
 
 namespace orvik {
@@ -45,9 +46,11 @@ public:
     const std::array<panels::TProgramMapEntry, panels::kProgramMapEntries> &map() const { return m_map; }
 
 protected:
-    // Reads one channel's program table with `request` (fragments echo all but its last byte) and
-    // parses it into the list and CA list; false, leaving both as they were, when no usable reply came.
-    bool readTable(const QByteArray &request, int timeoutMs, TPrgInfoList &list, TCaList &cas) const;
+    // Reads one channel's program table with `request` (fragments echo all but its last byte) as a
+    // device job of `owner` named `caption`, and parses it into the list and CA list; false, leaving
+    // both as they were, when no usable reply came or the job did not end Done (told by the runner).
+    bool readTable(QWidget *owner, const QString &caption, const QByteArray &request, int timeoutMs,
+                   TPrgInfoList &list, TCaList &cas) const;
     // Re-reads input channel n with 'G' t 0x03 n (refresh) or 0x04 n and draws it under its node.
     void refreshInputChannel(QTreeWidgetItem *channelNode, int n, bool refresh);
     // The program-table time-out (ms) from the shared setting.
@@ -85,10 +88,12 @@ public:
     // it; when the map does not come back whole they send nothing more and say so.
 
 private:
-    // Reads the whole program map of the bound unit into the copy; false, telling the operator that
-    // `action` wrote nothing and leaving the copy alone, when no whole, echoed table came back.
-    bool readMap(const QString &action);
-    void writeEntry(int outputChannel);
+    // Reads the whole program map of the bound unit and writes back the entry of `outputChannel`
+    // with `change` made, as one job named `caption` (progress form, Cancel); the map is kept once
+    // the job is Done. False when no whole, echoed map came back (told: `action` wrote nothing) or
+    // the job did not end Done (told by the runner).
+    bool changeMapEntry(const QString &action, const QString &caption, int outputChannel,
+                        const std::function<void(panels::TProgramMapEntry &entry)> &change);
 };
 
 // The receiver's helper: the mapping design with type 0x67 (it has no output tree).
@@ -120,10 +125,6 @@ public:
     std::function<bool(TPrgInfo &program)> editProgram;
 
 private:
-    // The on/off flags of input channel n: nothing when no usable reply came.
-    std::optional<QByteArray> readFlags(int n) const;
-    void writeFlags(int n, const QByteArray &flags) const;
-    bool setFlag(int channel, int index, bool on);
     void refreshOutputChannel(QTreeWidgetItem *node, int n, bool rebuild);
     // Lists output channel n's routed programs under its node.
     void showRoutedOutputs(QTreeWidgetItem *node, int n);

@@ -137,15 +137,21 @@ void TBissProgramPage::parseInput()
     int timeout = 0;
     if (!GuardConversion([&] { timeout = timeoutMs(); }, this))
         return;
-    QByteArray request("\x47\x76\x30", 3);
-    QByteArray reply(kBissPageReplySize, '\0');
-    const int got = SendRequestEx(m_address.ip(), m_address.port(),
-                                  {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
-                                  {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())}, timeout);
-    if (got < 3 || !reply.startsWith(request)) {
-        if (report)
-            report(QStringLiteral("Parse In: the device did not answer"));
-    }
+    // The parse may wait up to the typed time-out: a job on copies of the address and the time-out.
+    // A Cancel (told by the runner) reads nothing after it.
+    const TDeviceJobResult<bool> answered = RunDeviceJob<bool>(
+        this, QStringLiteral("Parsing the input"), [ip = m_address.ip(), port = m_address.port(), timeout](TDeviceJobState &) {
+            const QByteArray request("\x47\x76\x30", 3);
+            QByteArray reply(kBissPageReplySize, '\0');
+            const int got = SendRequestEx(ip, port, {reinterpret_cast<const std::uint8_t *>(request.constData()), 3},
+                                          {reinterpret_cast<std::uint8_t *>(reply.data()), std::size_t(reply.size())},
+                                          timeout);
+            return got >= 3 && reply.startsWith(request);
+        });
+    if (!answered)
+        return;
+    if (!*answered && report)
+        report(QStringLiteral("Parse In: the device did not answer"));
     btnRefreshInput->click();
 }
 

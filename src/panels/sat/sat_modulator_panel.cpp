@@ -584,13 +584,44 @@ void TSatModulatorPanel::onGet()
         m_params->Get(); // the DVB-S modulator's Get checks no variant
         return;
     }
-    ApplyHardwareVariant();
-    m_params->Get();
-    QByteArray block(kD76InputIpSize, '\0');
-    if (ReadDeviceBlock(GetDeviceIp(), GetDevicePort(), satModBytes(satModRequest(FDevType, 0x36)),
-                        {reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())},
-                        kSatModSideTimeoutMs) == BlockExchangeResult::Ok) {
-        m_inputIp = block;
+    // The hardware variant, the parameters and the input address, each waiting for its answer: one
+    // job on copies of the address and requests, whose reads are taken only once it is Done for the
+    // unit it began with. A Cancel keeps every control as it was.
+    struct Reads
+    {
+        unsigned variant = 0;
+        BlockExchangeResult params = BlockExchangeResult::NotSent;
+        QByteArray block;
+        std::optional<QByteArray> inputIp;
+    };
+    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
+        this, QStringLiteral("Reading the parameters"),
+        [ip = GetDeviceIp(), port = GetDevicePort(), type = FDevType, requests = m_params->requests(),
+         size = m_params->layout().size](TDeviceJobState &job) {
+            Reads got;
+            job.Step(0, 3);
+            got.variant = QueryHardwareVariant(ip, port);
+            if (job.Cancelled())
+                return got;
+            job.Step(1, 3);
+            got.block = QByteArray(size, '\0');
+            got.params = ReadDeviceBlock(ip, port, requests, got.block);
+            if (job.Cancelled())
+                return got;
+            job.Step(2, 3);
+            QByteArray inputIp(kD76InputIpSize, '\0');
+            if (ReadDeviceBlock(ip, port, satModBytes(satModRequest(type, 0x36)),
+                                {reinterpret_cast<std::uint8_t *>(inputIp.data()), std::size_t(inputIp.size())},
+                                kSatModSideTimeoutMs) == BlockExchangeResult::Ok)
+                got.inputIp = inputIp;
+            return got;
+        });
+    if (!read)
+        return;
+    applyVariant(read->variant);
+    m_params->TakeRead(read->params, read->block);
+    if (read->inputIp) {
+        m_inputIp = *read->inputIp;
         m_inputIpItem->Filled({GetDeviceIp(), GetDevicePort(), {}});
         showInputIp();
     }

@@ -355,14 +355,15 @@ TEST_F(DA0Panel, FailedReadsChangeNothingAndSilentWritesAreReported)
     QTest::mouseClick(panel.btnGet, Qt::LeftButton);
     EXPECT_EQ(panel.cbav_seq->count(), 0);
 
-    // Writes nobody confirms: one report row for the press, naming each.
+    // Writes nobody confirms: the write stops at the first, and one report row for the press names
+    // it and what was not sent.
     device.clearScript();
     device.clearRequests();
     reports.rows.clear();
     QTest::mouseClick(panel.btnSet, Qt::LeftButton);
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_EQ(reports.rows[0].count(QStringLiteral("did not confirm")), 3) << reports.rows[0].toStdString();
-    EXPECT_EQ(sent(kDA0Set12).size(), 1u);
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: parameters, bit rates"))) << reports.rows[0].toStdString();
+    EXPECT_EQ(sent(kDA0Set12).size(), 0u);
 }
 
 TEST_F(DA0Panel, ResetAndSearchChangeOnlyTheirCounter)
