@@ -5,6 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtCore/QEvent>
 
+#include <limits>
+
 namespace orvik {
 
 namespace items {
@@ -133,12 +135,12 @@ std::optional<int> Noted(const QWidget *list)
 
 } // namespace items
 
-QString UnlistedValueText(int value)
+QString UnlistedValueText(qint64 value)
 {
     return QStringLiteral("%1: not one of this list's values").arg(value);
 }
 
-void NoteNoButton(QButtonGroup *group, const std::optional<int> &value)
+void NoteNoButton(QButtonGroup *group, const std::optional<qint64> &value)
 {
     const QList<QAbstractButton *> buttons = group->buttons();
     QWidget *box = buttons.isEmpty() ? nullptr : buttons.first()->parentWidget();
@@ -155,6 +157,25 @@ void NoteNoButton(QButtonGroup *group, const std::optional<int> &value)
     }
     line->setText(value ? UnlistedValueText(*value) : QString());
     line->setVisible(value.has_value());
+}
+
+bool CheckButtonOrTell(QButtonGroup *group, qint64 value, bool quiet)
+{
+    const bool idRange = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    if (QAbstractButton *button = idRange && value != -1 ? group->button(int(value)) : nullptr) {
+        const QSignalBlocker blocker(quiet ? button : nullptr);
+        button->setChecked(true);
+        NoteNoButton(group, std::nullopt);
+        return true;
+    }
+    NoteNoButton(group, value);
+    // An exclusive group refuses to uncheck its last checked button.
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(false);
+    group->setExclusive(exclusive);
+    return false;
 }
 
 int ListWidthTelling(TextValueTable rows, int value)
