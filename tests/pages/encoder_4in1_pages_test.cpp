@@ -293,12 +293,12 @@ TEST_F(Encoder4In1PagesTest, LocalFilesRoundTripAndRefuseSingleChannelFiles)
 
 // A value read that no radio button holds: after A's read showed its button, B's read checks no
 // button of the group (A's choice would otherwise stand for B's setting), the box tells B's value,
-// and Confirm sends it as read.
+// and Confirm sends it as read. A slider cannot show no position: its box tells the value.
 TEST_F(Encoder4In1PagesTest, ARadioValueNoButtonHoldsShowsNoButtonAndGoesBackAsRead)
 {
     FakeDevice b(QStringLiteral("127.0.0.3"));
     BlockImage ofB = encoder4In1Golden();
-    ofB.put(1 + 28, 4, 22050).put(97 + 32, 4, 200); // CH1 sampling, CH2 audio rate
+    ofB.put(1 + 28, 4, 22050).put(97 + 32, 4, 200).put(97 + 20, 4, 9); // CH1 sampling, CH2 audio rate, CH2 ES mode
     device.reply(QByteArray(1, 0x01), encoder4In1Golden().bytes());
     b.reply(QByteArray(1, 0x01), ofB.bytes());
     struct Group { const char *button; const char *note; };
@@ -320,6 +320,10 @@ TEST_F(Encoder4In1PagesTest, ARadioValueNoButtonHoldsShowsNoButtonAndGoesBackAsR
         EXPECT_TRUE(note->isVisibleTo(box)) << g.button;
         EXPECT_EQ(note->text(), QLatin1String(g.note));
     }
+    const QLabel *esNote = control<QSlider>("TrackBar6")->parentWidget()->findChild<QLabel *>(QStringLiteral("lblNote"));
+    ASSERT_NE(esNote, nullptr);
+    EXPECT_FALSE(esNote->isHidden());
+    EXPECT_EQ(esNote->text(), QStringLiteral("9: not one of this list's values"));
     QByteArray expected = ofB.bytes();
     expected[0] = 2;
     const QByteArray sent = [&] {

@@ -18,6 +18,7 @@
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_registry.h"
+#include "panels/scrambler/scrambler_page.h"
 #include "support/panel_walk.h"
 #include "support/sets_as_given.h"
 #include "support/walk_nit_frames.h"
@@ -1227,10 +1228,6 @@ constexpr const char *kSourceBindingReadOnline =
 constexpr const char *kPassAddressTyped =
     "sends the address the operator types into the pass-through IP edit or clicks in the table the unit gave: the walk types no address and clicks no row. Its own rebinding case: D90CardPage.PassWritersSendNothingOfAnAddressPickedFromAnotherUnit";
 
-// The scrambler page of the QAM card panels: AC Table writes as 0x70's does.
-constexpr const char *kScramblerPageAcTable =
-    "writes the AC table only once the operator presses the AC dialog's own Confirm, which the walk's answers do not press (as 0x70's AC Table). Its own rebinding case: ScramblerD91Page.AcTableSendsOnlyTheTableReadFromTheBoundUnit";
-
 // The declared writers of a panel that cannot write to the unit the walk read, by control name
 // (ControlName), each with its reason: a write whose every value the operator types into a dialog
 // the walk cannot fill, or a command that carries no data.
@@ -1239,21 +1236,18 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
     static const std::map<std::string, std::map<QString, std::string>> writers{
         {"TfmD4A",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Multiplexing\""), kPidMappingReadOnline},
          }},
         {"TfmD4D",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
          }},
         {"TfmD4F",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online). Its own rebinding case: D4FMulPage.PassThroughChoiceAndTimeoutWriteOnlyWhatTheBoundUnitGave"},
              {QStringLiteral("btnSel \"-->\""), "moves the input program picked; the walk's Input Select \"Set\", pressed before it, leaves the input tree as the selected inputs without programs until \"Refresh Input\". Its own rebinding case: QamMulRebinding.AnInputProgramReadFromOneUnitIsSelectedIntoNoOther"},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
@@ -1263,7 +1257,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD5B",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list). Its own rebinding case: D5BPanel.OffsetListSetSendsNothingOfAListReadFromAnotherUnit"},
              {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list). Its own rebinding case: D5BPanel.DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets"},
          }},
@@ -1292,7 +1285,6 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD91",
          {
-             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux\""), kPidMappingReadOnline},
@@ -1417,27 +1409,6 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
     static const std::map<QString, std::string> none;
     const auto found = writes.find(panelClass);
     return found == writes.end() ? none : found->second;
-}
-
-// TEMPORARY, to go once the embedded scrambler page's AC Table refuses a unit it did not read the AC
-// table from (it writes the rows of the program-wide AC dialog, whichever unit or page filled them, and
-// is not declared a writer; mended on its own branch): the panels that embed that page, and the one
-// control whose findings are left out of their verdicts meanwhile. Nothing else of them is.
-const std::set<std::string> kAcTableLeakUntilMended{"TfmD5B", "TfmD4A", "TfmD4D", "TfmD4F"};
-std::string WithoutTheAcTableLeak(const std::string &findings, const std::string &panelClass)
-{
-    if (kAcTableLeakUntilMended.count(panelClass) == 0)
-        return findings;
-    std::string kept;
-    std::size_t start = 0;
-    while (start < findings.size()) {
-        const std::size_t end = std::min(findings.find('\n', start), findings.size());
-        const std::string line = findings.substr(start, end - start);
-        if (line.find("btnTableAC \"AC Table\"") == std::string::npos)
-            kept += line + "\n";
-        start = end + 1;
-    }
-    return kept;
 }
 
 // What the differential found in panels and is not settled yet, by panel, each as the finding states
@@ -2149,6 +2120,23 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
             ? std::string()
             : test::WritersThatWroteNothing(onA, kA, reads, writerControls, WithoutAPositiveControl(panelClass));
 
+    // The AC Table of an embedded scrambler page, pressed on A after A's AC table was read, sends A's
+    // rows (ScramblerAcTableReply), never B's.
+    if (panel->findChild<TfmScramblerPage *>()) {
+        const QByteArray rowsOfA = QByteArray::fromHex("000241410411121314");
+        const QByteArray rowsOfB = QByteArray::fromHex("000242420421222324");
+        int withRowsOfA = 0;
+        for (const test::PressRecord &record : onA) {
+            if (!record.object || record.object->objectName() != QLatin1String("btnTableAC"))
+                continue;
+            for (const auto &[device, datagram] : record.sent) {
+                withRowsOfA += device == kA && datagram.contains(rowsOfA) ? 1 : 0;
+                EXPECT_FALSE(datagram.contains(rowsOfB)) << "AC Table sent B's rows: " << datagram.toHex(' ').toStdString();
+            }
+        }
+        EXPECT_GT(withRowsOfA, 0) << "AC Table, pressed on A after A's AC table was read, sent no row of A's";
+    }
+
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();
     // What the panel still had under way for A (a timer's write a moment after a press) fires once it
@@ -2171,14 +2159,14 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // (a static filled once) goes to A as B's bytes.
     ofA += test::CarriersOf(onA, kA, test::kWalkPatternB, "A read whole after a copy read B");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
-    unexpected = WithoutTheAcTableLeak(test::WithoutExcused(unexpected, mended), panelClass);
+    unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
     if (writers > 0 && OverTheSerialLine().count(panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
     const std::string silent = test::WithoutExcused(silentWriters, mended);
     EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
-    ofA = WithoutTheAcTableLeak(test::WithoutExcused(ofA, mended), panelClass);
+    ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
 

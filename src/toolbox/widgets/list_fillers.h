@@ -5,6 +5,7 @@
 
 #include <QtCore/QLatin1String>
 #include <QtCore/QString>
+#include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
@@ -62,6 +63,12 @@ int ListWidthTelling(TextValueTable rows, int value);
 // for the value read: says so on the page, in a line after the buttons in their box ("7: not one of
 // this list's values"); none takes the line away, and so does the operator's click on a button.
 void NoteNoButton(QButtonGroup *group, const std::optional<qint64> &value);
+
+// A slider whose positions stand for device codes, shown a value read that no position stands for:
+// it cannot show no position, so a line after it in its own box tells the value ("9: not one of this
+// list's values") while the field keeps it as read; none takes the line away, and so does the
+// operator's move of the slider. The slider lives alone in its box.
+void NoteNoPosition(QAbstractSlider *slider, const std::optional<qint64> &value);
 
 // Loads a device value into a hand-made group whose button ids are the values: checks the button of
 // the value (with the button's signals blocked when `quiet`), or, when no button has it, checks none
