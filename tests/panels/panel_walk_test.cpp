@@ -18,7 +18,6 @@
 #include "panels/core/qam_large_output_blocks.h"
 #include "panels/d88/d88_four_input_qam_panel.h"
 #include "panels/panel_registry.h"
-#include "panels/scrambler/scrambler_page.h"
 #include "support/panel_walk.h"
 #include "support/sets_as_given.h"
 #include "support/walk_nit_frames.h"
@@ -1228,6 +1227,10 @@ constexpr const char *kSourceBindingReadOnline =
 constexpr const char *kPassAddressTyped =
     "sends the address the operator types into the pass-through IP edit or clicks in the table the unit gave: the walk types no address and clicks no row. Its own rebinding case: D90CardPage.PassWritersSendNothingOfAnAddressPickedFromAnotherUnit";
 
+// The scrambler page of the QAM card panels: AC Table writes as 0x70's does.
+constexpr const char *kScramblerPageAcTable =
+    "writes the AC table only once the operator presses the AC dialog's own Confirm, which the walk's answers do not press (as 0x70's AC Table). Its own rebinding case: ScramblerD91Page.AcTableSendsOnlyTheTableReadFromTheBoundUnit";
+
 // The declared writers of a panel that cannot write to the unit the walk read, by control name
 // (ControlName), each with its reason: a write whose every value the operator types into a dialog
 // the walk cannot fill, or a command that carries no data.
@@ -1236,18 +1239,21 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
     static const std::map<std::string, std::map<QString, std::string>> writers{
         {"TfmD4A",
          {
+             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Multiplexing\""), kPidMappingReadOnline},
          }},
         {"TfmD4D",
          {
+             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux \""), kPidMappingReadOnline},
          }},
         {"TfmD4F",
          {
+             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("edtTimeout"), "writes the multiplex time-out, read only when an online unit is activated (no walked unit is listed online). Its own rebinding case: D4FMulPage.PassThroughChoiceAndTimeoutWriteOnlyWhatTheBoundUnitGave"},
              {QStringLiteral("btnSel \"-->\""), "moves the input program picked; the walk's Input Select \"Set\", pressed before it, leaves the input tree as the selected inputs without programs until \"Refresh Input\". Its own rebinding case: QamMulRebinding.AnInputProgramReadFromOneUnitIsSelectedIntoNoOther"},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
@@ -1257,6 +1263,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD5B",
          {
+             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("QPushButton \"Set\""), "writes the local time offsets read from the unit: the walk's unit gives no offset list the frame takes, so the Set refuses (needs a UnitReplies row with a valid offset list). Its own rebinding case: D5BPanel.OffsetListSetSendsNothingOfAListReadFromAnotherUnit"},
              {QStringLiteral("btnTotSet \"Set\""), "writes the date and time with the local time offsets read from the unit: the walk's unit answers the date read with pattern bytes that are no date (refused as an impossible date) and gives no offset list, so the Set refuses (needs UnitReplies rows with a valid date and offset list). Its own rebinding case: D5BPanel.DateAndTimeSetAfterRebindingSendsOnlyTheNewUnitsClockAndOffsets"},
          }},
@@ -1285,6 +1292,7 @@ const std::map<QString, std::string> &WithoutAPositiveControl(const std::string 
          }},
         {"TfmD91",
          {
+             {QStringLiteral("btnTableAC \"AC Table\""), kScramblerPageAcTable},
              {QStringLiteral("rbPidMap \"Yes\""), kPidMappingReadOnline},
              {QStringLiteral("rbPidNotMap \"No\""), kPidMappingReadOnline},
              {QStringLiteral("chkMul_ \"Mux\""), kPidMappingReadOnline},
@@ -2119,23 +2127,6 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
         OverTheSerialLine().count(panelClass) > 0
             ? std::string()
             : test::WritersThatWroteNothing(onA, kA, reads, writerControls, WithoutAPositiveControl(panelClass));
-
-    // The AC Table of an embedded scrambler page, pressed on A after A's AC table was read, sends A's
-    // rows (ScramblerAcTableReply), never B's.
-    if (panel->findChild<TfmScramblerPage *>()) {
-        const QByteArray rowsOfA = QByteArray::fromHex("000241410411121314");
-        const QByteArray rowsOfB = QByteArray::fromHex("000242420421222324");
-        int withRowsOfA = 0;
-        for (const test::PressRecord &record : onA) {
-            if (!record.object || record.object->objectName() != QLatin1String("btnTableAC"))
-                continue;
-            for (const auto &[device, datagram] : record.sent) {
-                withRowsOfA += device == kA && datagram.contains(rowsOfA) ? 1 : 0;
-                EXPECT_FALSE(datagram.contains(rowsOfB)) << "AC Table sent B's rows: " << datagram.toHex(' ').toStdString();
-            }
-        }
-        EXPECT_GT(withRowsOfA, 0) << "AC Table, pressed on A after A's AC table was read, sent no row of A's";
-    }
 
     // Bound to B again, not read since: the same oracle, and nothing of A in a datagram or a file.
     b.BeSilent();
