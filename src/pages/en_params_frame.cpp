@@ -34,23 +34,6 @@ void enSelectByValue(QComboBox *box, int value)
     SelectByObject(box, value);
 }
 
-// Checks the button of `value`; none when no button has it (the value read then goes back as read,
-// and the box says which value it is).
-void enCheckByValue(QButtonGroup *group, int value)
-{
-    if (QAbstractButton *button = group->button(value)) {
-        button->setChecked(true);
-        NoteNoButton(group, std::nullopt);
-        return;
-    }
-    NoteNoButton(group, value);
-    const bool exclusive = group->exclusive();
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(false);
-    group->setExclusive(exclusive);
-}
-
 // Fills a list that follows the video and encoding standards. A list shown a value read keeps the
 // value it stands for (the operator's pick where the new items carry it, else the value read, else no
 // item with the value noted), so a standard clicked never puts another item in place of a value the
@@ -219,14 +202,14 @@ void TfmEnParams::Init()
     enFillCombo(m_videoBitrate, EnVideoBitrates(), int(EnVideoBitrates().size()) - 1);
     enFillCombo(m_maxVideoBitrate, EnVideoBitrates(), int(EnVideoBitrates().size()) - 1);
     m_filling = false;
-    enCheckByValue(m_bitrateMode, 1);
-    enCheckByValue(m_sharpness, 0);
-    enCheckByValue(m_encStandard, 0);
-    enCheckByValue(m_mpeg4Profile, 2);
-    enCheckByValue(m_gop, 4);
-    enCheckByValue(m_audioBitrate, 8);
-    enCheckByValue(m_audioFormat, 2);
-    enCheckByValue(m_sampleRate, 9);
+    CheckButtonOrTell(m_bitrateMode, 1);
+    CheckButtonOrTell(m_sharpness, 0);
+    CheckButtonOrTell(m_encStandard, 0);
+    CheckButtonOrTell(m_mpeg4Profile, 2);
+    CheckButtonOrTell(m_gop, 4);
+    CheckButtonOrTell(m_audioBitrate, 8);
+    CheckButtonOrTell(m_audioFormat, 2);
+    CheckButtonOrTell(m_sampleRate, 9);
     m_maxVideoBitrate->setEnabled(false);
     // MPEG-4 choices wait for EnableMpeg4Options.
     for (QAbstractButton *button : m_encStandard->buttons())
@@ -272,25 +255,25 @@ void TfmEnParams::FillFromRecords(const EncChannelRecord &channel, const EncPict
     m_filling = true;
     enSelectByValue(m_tvStandard, channel.tvStandard);
     m_filling = false;
-    enCheckByValue(m_encStandard, channel.encStandard);
+    CheckButtonOrTell(m_encStandard, channel.encStandard);
     RebuildVideoLists();
-    enCheckByValue(m_audioBitrate, channel.audioBitrate);
-    enCheckByValue(m_audioFormat, channel.audioFormat);
-    enCheckByValue(m_gop, channel.gopBFrames);
-    enCheckByValue(m_mpeg4Profile, channel.mpeg4Profile);
+    CheckButtonOrTell(m_audioBitrate, channel.audioBitrate);
+    CheckButtonOrTell(m_audioFormat, channel.audioFormat);
+    CheckButtonOrTell(m_gop, channel.gopBFrames);
+    CheckButtonOrTell(m_mpeg4Profile, channel.mpeg4Profile);
     const auto hex4 = [](int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); };
     m_audioPid->setText(hex4(channel.audioPid));
     m_pcrPid->setText(hex4(channel.pcrPid));
     m_videoPid->setText(hex4(channel.videoPid));
-    enCheckByValue(m_sampleRate, channel.sampleRate);
+    CheckButtonOrTell(m_sampleRate, channel.sampleRate);
     enSelectByValue(m_aspectRatio, channel.aspectRatio);
     enSelectByValue(m_videoBitrate, int(channel.videoBitrate));
-    enCheckByValue(m_bitrateMode, channel.bitrateMode);
+    CheckButtonOrTell(m_bitrateMode, channel.bitrateMode);
     bitrateModeClicked();
     enSelectByValue(m_displaySize, int((channel.displayHeight & 0xFFFF) * 65536 + (channel.displayWidth & 0xFFFF)));
     enSelectByValue(m_frameRate, channel.frameRate);
     enSelectByValue(m_maxVideoBitrate, int(channel.maxVideoBitrate));
-    enCheckByValue(m_sharpness, channel.sharpness);
+    CheckButtonOrTell(m_sharpness, channel.sharpness);
     m_provider->setText(DecodeDeviceText(picture.provider.left(EncPictureRecord::kProviderBytes)));
     m_readPicture = picture;
     m_providerShown = m_provider->text();

@@ -3,6 +3,7 @@
 #include "pages/page_controls.h"
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 
 #include <QtCore/QSignalBlocker>
@@ -260,12 +261,17 @@ void TEncoder4In1Channel::ShowChannel()
     m_bitrateControl->Select(read.get(m_profile.BitrateControl()));
     m_gop->Select(read.get(m_profile.Gop()));
 
-    const int es = int(read.get(at(Enc4Rec::EsMode)));
+    // A code no position stands for stays in the field as read, and the slider's box tells it.
+    const std::int64_t es = read.get(at(Enc4Rec::EsMode));
     if (es >= 0 && es <= 3)
-        EsModeBar->setValue(es);
+        EsModeBar->setValue(int(es));
+    NoteNoPosition(EsModeBar, es >= 0 && es <= 3 ? std::nullopt : std::optional<qint64>(es));
     applyEsMode(EsModeBar->value());
-    if (const auto position = ResolutionPosition(read.get(at(Enc4Rec::Resolution))))
+    const std::int64_t resolution = read.get(at(Enc4Rec::Resolution));
+    const auto position = ResolutionPosition(resolution);
+    if (position)
         ResolutionBar->setValue(*position);
+    NoteNoPosition(ResolutionBar, position ? std::nullopt : std::optional<qint64>(resolution));
 
     const std::array<TFieldRow, 4> pidRows{at(Enc4Rec::PmtPid), at(Enc4Rec::VideoPid), at(Enc4Rec::AudioPid),
                                            at(Enc4Rec::PcrPid)};

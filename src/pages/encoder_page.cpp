@@ -6,6 +6,7 @@
 #include "toolbox/texts/device_text.h"
 #include "toolbox/tables/conversion_error.h"
 #include "toolbox/widgets/kept_state.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/named_widget.h"
 #include "toolbox/widgets/message_box.h"
 
@@ -283,11 +284,13 @@ void TEncoderPage::ShowEncoderBlock()
     m_block.set(EncPageF::Sdt, sdt ? 1 : 0);
     applySdt(sdt, false);
 
-    const int es = int(read.get(EncPageF::EsMode));
+    // A code no position stands for stays in the field as read, and the slider's box tells it.
+    const std::int64_t es = read.get(EncPageF::EsMode);
     if (es >= 0 && es <= 3) {
-        TrackBar2->setValue(es);
-        applyEsMode(es);
+        TrackBar2->setValue(int(es));
+        applyEsMode(int(es));
     }
+    NoteNoPosition(TrackBar2, es >= 0 && es <= 3 ? std::nullopt : std::optional<qint64>(es));
     m_audioRate->Select(read.get(EncPageF::AudioRate));
     m_sampling->Select(read.get(EncPageF::Sampling));
     const int layer = read.get(EncPageF::Layer) == 3 ? 3 : 2;
@@ -307,8 +310,11 @@ void TEncoderPage::ShowEncoderBlock()
         WriteEncoderText(m_block.bytes, offset, characters);
     }
 
-    if (const auto position = ResolutionPosition(read.get(EncPageF::Resolution)))
+    const std::int64_t resolution = read.get(EncPageF::Resolution);
+    const auto position = ResolutionPosition(resolution);
+    if (position)
         TrackBar1->setValue(*position);
+    NoteNoPosition(TrackBar1, position ? std::nullopt : std::optional<qint64>(resolution));
     m_fileMode->Select(read.get(EncPageF::FileMode));
     const int broadcast = read.get(EncPageF::Broadcast) == 1 ? 1 : 0;
     m_broadcast->Select(broadcast);

@@ -4,6 +4,7 @@
 #include "toolbox/tables/hue_byte.h"
 #include "toolbox/texts/device_text.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/list_fillers.h"
 #include "toolbox/widgets/message_box.h"
 
 #include <QtCore/QRegularExpression>
@@ -47,20 +48,19 @@ void SetEditEnabled(QLineEdit *edit, bool enabled)
 
 TChoiceRadios::TChoiceRadios(QWidget *parent, const QString &title, const char *box, TextValueTable rows,
                              const std::vector<const char *> &names, std::function<void(int value)> store)
-    : QObject(parent), m_box(new QGroupBox(title, parent)), m_rows(rows)
+    : QObject(parent), m_box(new QGroupBox(title, parent)), m_group(new QButtonGroup(this)), m_rows(rows)
 {
     if (box)
         m_box->setObjectName(QLatin1String(box));
     auto *layout = new QVBoxLayout(m_box);
-    auto *group = new QButtonGroup(this);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto *button = new QRadioButton(QString::fromUtf8(rows[i].text), m_box);
         if (i < names.size() && names[i])
             button->setObjectName(QLatin1String(names[i]));
-        group->addButton(button);
+        const int value = rows[i].value;
+        m_group->addButton(button, value);
         layout->addWidget(button);
         m_buttons.push_back(button);
-        const int value = rows[i].value;
         connect(button, &QRadioButton::toggled, this, [store, value](bool checked) {
             if (checked)
                 store(value);
@@ -79,20 +79,9 @@ QRadioButton *TChoiceRadios::Button(int value) const
 
 bool TChoiceRadios::Select(std::int64_t value, bool quiet)
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].value == value) {
-            if (quiet) {
-                // The group's exclusivity still unchecks the others; their stores run on unchecking
-                // only, which stores nothing.
-                const QSignalBlocker blocker(m_buttons[i]);
-                m_buttons[i]->setChecked(true);
-            } else {
-                m_buttons[i]->setChecked(true);
-            }
-            return true;
-        }
-    }
-    return false;
+    // Quiet: the group's exclusivity still unchecks the others; their stores run on unchecking
+    // only, which stores nothing.
+    return CheckButtonOrTell(m_group, value, quiet);
 }
 
 void TChoiceRadios::SetEnabled(int value, bool enabled)

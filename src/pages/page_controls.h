@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QButtonGroup;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
@@ -43,8 +44,9 @@ public:
 
     QGroupBox *Box() const { return m_box; }
     QRadioButton *Button(int value) const; // the button of the value, or none
-    // Checks the button of the value (its store runs when it was not checked, unless `quiet`);
-    // false and nothing changed when no button has the value.
+    // Checks the button of the value (its store runs when it was not checked, unless `quiet`).
+    // When no button has the value: no button is checked, no store runs (the field keeps the value
+    // read, and goes back as read) and a line in the box tells the value; false.
     bool Select(std::int64_t value, bool quiet = false);
     void SetEnabled(int value, bool enabled);
     // The checked button's value, or none.
@@ -52,6 +54,7 @@ public:
 
 private:
     QGroupBox *m_box;
+    QButtonGroup *m_group; // the buttons' ids are their rows' values
     TextValueTable m_rows;
     std::vector<QRadioButton *> m_buttons;
 };

@@ -291,6 +291,54 @@ TEST_F(Encoder4In1PagesTest, LocalFilesRoundTripAndRefuseSingleChannelFiles)
     EXPECT_EQ(device.requestCount(), 0u);
 }
 
+// A value read that no radio button holds: after A's read showed its button, B's read checks no
+// button of the group (A's choice would otherwise stand for B's setting), the box tells B's value,
+// and Confirm sends it as read. A slider cannot show no position: its box tells the value.
+TEST_F(Encoder4In1PagesTest, ARadioValueNoButtonHoldsShowsNoButtonAndGoesBackAsRead)
+{
+    FakeDevice b(QStringLiteral("127.0.0.3"));
+    BlockImage ofB = encoder4In1Golden();
+    ofB.put(1 + 28, 4, 22050).put(97 + 32, 4, 200).put(97 + 20, 4, 9); // CH1 sampling, CH2 audio rate, CH2 ES mode
+    device.reply(QByteArray(1, 0x01), encoder4In1Golden().bytes());
+    b.reply(QByteArray(1, 0x01), ofB.bytes());
+    struct Group { const char *button; const char *note; };
+    const Group groups[] = {{"RadioButton77", "22050: not one of this list's values"},
+                            {"rb4In1Ch2_64Kbps", "200: not one of this list's values"}};
+
+    pages.BitBtn1Click();
+    for (const Group &g : groups)
+        ASSERT_TRUE(control<QRadioButton>(g.button)->isChecked()) << g.button << ": no positive control on A";
+    host.select(b);
+    ForgetKeptState(&owner);
+    pages.BitBtn1Click();
+    for (const Group &g : groups) {
+        QWidget *box = control<QRadioButton>(g.button)->parentWidget();
+        for (const QRadioButton *button : box->findChildren<QRadioButton *>())
+            EXPECT_FALSE(button->isChecked()) << button->objectName().toStdString();
+        const QLabel *note = box->findChild<QLabel *>(QStringLiteral("lblNote"));
+        ASSERT_NE(note, nullptr) << g.button;
+        EXPECT_TRUE(note->isVisibleTo(box)) << g.button;
+        EXPECT_EQ(note->text(), QLatin1String(g.note));
+    }
+    const QLabel *esNote = control<QSlider>("TrackBar6")->parentWidget()->findChild<QLabel *>(QStringLiteral("lblNote"));
+    ASSERT_NE(esNote, nullptr);
+    EXPECT_FALSE(esNote->isHidden());
+    EXPECT_EQ(esNote->text(), QStringLiteral("9: not one of this list's values"));
+    QByteArray expected = ofB.bytes();
+    expected[0] = 2;
+    const QByteArray sent = [&] {
+        b.clearRequests();
+        pages.BitBtn2Click();
+        return b.waitForRequests(1) ? b.lastRequest() : QByteArray();
+    }();
+    EXPECT_EQ(sent, expected) << FirstDifference(sent, expected);
+
+    // The operator's pick takes the note away.
+    control<QRadioButton>("RadioButton76")->click();
+    EXPECT_TRUE(control<QRadioButton>("RadioButton77")->parentWidget()->findChild<QLabel *>(
+        QStringLiteral("lblNote"))->isHidden());
+}
+
 // A Local Save stores the block only as read from the unit bound: after A's read the file holds A's
 // block, after B's B's own; bound to B with B's read silent, no file is written (nothing of A is saved
 // as B's) and the operator is told.

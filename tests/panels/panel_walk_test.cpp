@@ -1419,27 +1419,6 @@ const std::map<QString, std::string> &ActsOnlyWhileAReadFailed(const std::string
     return found == writes.end() ? none : found->second;
 }
 
-// TEMPORARY, to go once the embedded scrambler page's AC Table refuses a unit it did not read the AC
-// table from (it writes the rows of the program-wide AC dialog, whichever unit or page filled them, and
-// is not declared a writer; mended on its own branch): the panels that embed that page, and the one
-// control whose findings are left out of their verdicts meanwhile. Nothing else of them is.
-const std::set<std::string> kAcTableLeakUntilMended{"TfmD5B", "TfmD4A", "TfmD4D", "TfmD4F"};
-std::string WithoutTheAcTableLeak(const std::string &findings, const std::string &panelClass)
-{
-    if (kAcTableLeakUntilMended.count(panelClass) == 0)
-        return findings;
-    std::string kept;
-    std::size_t start = 0;
-    while (start < findings.size()) {
-        const std::size_t end = std::min(findings.find('\n', start), findings.size());
-        const std::string line = findings.substr(start, end - start);
-        if (line.find("btnTableAC \"AC Table\"") == std::string::npos)
-            kept += line + "\n";
-        start = end + 1;
-    }
-    return kept;
-}
-
 // What the differential found in panels and is not settled yet, by panel, each as the finding states
 // it after its trial's name: left out of the verdict, and nothing else is.
 const std::vector<std::string> &DifferentialFindingsOpen(const std::string &panelClass)
@@ -2171,14 +2150,14 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // (a static filled once) goes to A as B's bytes.
     ofA += test::CarriersOf(onA, kA, test::kWalkPatternB, "A read whole after a copy read B");
     unexpected += test::UndeclaredSenders(pressed, "any pass", expected, reads);
-    unexpected = WithoutTheAcTableLeak(test::WithoutExcused(unexpected, mended), panelClass);
+    unexpected = test::WithoutExcused(unexpected, mended);
     EXPECT_TRUE(unexpected.empty()) << unexpected;
     if (writers > 0 && OverTheSerialLine().count(panelClass) == 0) {
         EXPECT_GT(positive, 0) << "the panel has " << writers << " writers, and none wrote to A what A answered";
     }
     const std::string silent = test::WithoutExcused(silentWriters, mended);
     EXPECT_TRUE(silent.empty()) << "after a whole read of A:\n" << silent;
-    ofA = WithoutTheAcTableLeak(test::WithoutExcused(ofA, mended), panelClass);
+    ofA = test::WithoutExcused(ofA, mended);
     EXPECT_TRUE(ofA.empty()) << ofA;
     const size_t silentDatagrams = b.device().requestCount();
 

@@ -16,12 +16,11 @@
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/job_cancel.h"
+#include "support/shown_state.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/settings/settings_store.h"
 
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QAbstractSpinBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -39,37 +38,6 @@ namespace {
 QByteArray Bytes(std::initializer_list<int> values)
 {
     return PanelBytes(values);
-}
-
-// What the panel shows its operator, a line a control: edits, lists, spin boxes, check boxes and
-// radio buttons, labels, and the rows of its trees.
-QStringList ShownLines(const QWidget *root)
-{
-    QStringList lines;
-    for (const QWidget *w : root->findChildren<QWidget *>()) {
-        const QString name = w->objectName() + QLatin1Char('=');
-        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
-            lines << name + edit->text();
-        else if (const auto *combo = qobject_cast<const QComboBox *>(w))
-            lines << name + combo->currentText() + QLatin1Char('/') + QString::number(combo->count());
-        else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
-            lines << name + spin->text();
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable())
-            lines << name + QString::number(int(button->isChecked()));
-        else if (const auto *label = qobject_cast<const QLabel *>(w))
-            lines << name + label->text();
-        else if (const auto *tree = qobject_cast<const QTreeWidget *>(w)) {
-            const std::function<void(const QTreeWidgetItem *, const QString &)> walk = [&](const QTreeWidgetItem *item,
-                                                                                          const QString &depth) {
-                lines << name + depth + item->text(0);
-                for (int i = 0; i < item->childCount(); ++i)
-                    walk(item->child(i), depth + QLatin1Char('.'));
-            };
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                walk(tree->topLevelItem(i), QString());
-        }
-    }
-    return lines;
 }
 
 // The bytes a read takes after the request's echo: `size` of them that show (no zeros).

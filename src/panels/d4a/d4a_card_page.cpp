@@ -86,15 +86,7 @@ QByteArray d4aHeader(std::uint8_t command)
 // The four-QAM block read: only an echoed reply that carries the whole block counts.
 std::optional<QByteArray> d4aReadOut4Qam(const QString &ip, int port)
 {
-    QByteArray block(int(frames::kD4AStatusBlockSize), '\0');
-    const QByteArray request = d4aHeader(0x53);
-    if (ReadDeviceBlock(ip, port,
-                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
-                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
-                        kD4AOut4QamTimeoutMs)
-        != BlockExchangeResult::Ok)
-        return std::nullopt;
-    return block;
+    return ReadWholeBlock(ip, port, d4aHeader(0x53), int(frames::kD4AStatusBlockSize), kD4AOut4QamTimeoutMs);
 }
 
 } // namespace
@@ -255,18 +247,14 @@ void TfmD4AParam::btnGetTunerClick()
         return;
     // Only an echoed reply with the whole block replaces the stored block; otherwise the frames
     // keep what they show.
-    QByteArray block(panels::kTunerBlock8.size, '\0');
-    const QByteArray request = d4aHeader(0x25);
-    if (ReadDeviceBlock(address().ip(), address().port(),
-                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
-                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
-                        kD4ATunerTimeoutMs)
-        != BlockExchangeResult::Ok)
+    const std::optional<QByteArray> block =
+        ReadWholeBlock(address().ip(), address().port(), d4aHeader(0x25), panels::kTunerBlock8.size, kD4ATunerTimeoutMs);
+    if (!block)
         return;
-    m_tunerKept = block;
+    m_tunerKept = *block;
     m_tunerRead->Filled(boundUnit());
     NoteDeviceRead(this);
-    showTuners(block);
+    showTuners(*block);
 }
 
 void TfmD4AParam::btnSetTunerClick()

@@ -40,15 +40,7 @@ QByteArray d4dTunerRequest(std::uint8_t command)
 // The tuner block read: only an echoed reply with the whole block counts.
 std::optional<QByteArray> d4dReadTuners(const QString &ip, int port)
 {
-    QByteArray block(panels::kTunerBlock6.size, '\0');
-    const QByteArray request = d4dTunerRequest(0x25);
-    if (ReadDeviceBlock(ip, port,
-                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
-                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())),
-                        kD4DTunerTimeoutMs)
-        != BlockExchangeResult::Ok)
-        return std::nullopt;
-    return block;
+    return ReadWholeBlock(ip, port, d4dTunerRequest(0x25), panels::kTunerBlock6.size, kD4DTunerTimeoutMs);
 }
 
 } // namespace

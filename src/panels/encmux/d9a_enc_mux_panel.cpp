@@ -238,42 +238,19 @@ void TfmEncMux::btnGetClick()
     // The hardware variant, the parameter block and the Auto flags, each waiting for its answer (the
     // flags up to seconds): one job on copies of the address and requests, whose reads are taken only
     // once it is Done for the unit it began with. A Cancel keeps every control as it was.
-    struct Reads
-    {
-        std::optional<unsigned> variant;
-        BlockExchangeResult params = BlockExchangeResult::NotSent;
-        QByteArray block;
-        std::optional<std::vector<bool>> flags;
-    };
-    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
-        this, QStringLiteral("Reading the parameters"),
-        [ip = GetDeviceIp(), port = GetDevicePort(), type = m_shape.type, channels = m_shape.channels,
-         requests = m_params->requests(), size = m_params->layout().size,
-         flagsTimeoutMs = AutoFlagsTimeoutMs](TDeviceJobState &job) {
-            Reads got;
-            job.Step(0, 3);
-            bool ok = false;
-            const unsigned variant = QueryHardwareVariant(ip, port, &ok);
-            if (ok)
-                got.variant = variant;
-            if (job.Cancelled())
-                return got;
-            job.Step(1, 3);
-            got.block = QByteArray(size, '\0');
-            got.params = ReadDeviceBlock(ip, port, requests, got.block);
-            if (job.Cancelled())
-                return got;
-            job.Step(2, 3);
-            got.flags = panels::ReadEncMuxAutoFlags(ip, port, type, channels, flagsTimeoutMs);
-            return got;
+    const auto read = ReadVariantBlockAndMore<std::optional<std::vector<bool>>>(
+        this, QStringLiteral("Reading the parameters"), GetDeviceIp(), GetDevicePort(), *m_params,
+        [type = m_shape.type, channels = m_shape.channels, flagsTimeoutMs = AutoFlagsTimeoutMs](const QString &ip,
+                                                                                                 int port) {
+            return panels::ReadEncMuxAutoFlags(ip, port, type, channels, flagsTimeoutMs);
         });
     if (!read)
         return;
-    if (read->variant)
-        m_variant = *read->variant;
+    if (read->variantAnswered)
+        m_variant = read->variant;
     m_params->TakeRead(read->params, read->block);
     // Without a usable reply the hidden boxes stay as they are.
-    if (const auto &flags = read->flags) {
+    if (const auto &flags = read->more) {
         for (std::size_t i = 0; i < Frames.size() && i < flags->size(); ++i) {
             const QSignalBlocker quiet(Frames[i]->chkAuto);
             Frames[i]->chkAuto->setChecked((*flags)[i]);

@@ -587,41 +587,22 @@ void TSatModulatorPanel::onGet()
     // The hardware variant, the parameters and the input address, each waiting for its answer: one
     // job on copies of the address and requests, whose reads are taken only once it is Done for the
     // unit it began with. A Cancel keeps every control as it was.
-    struct Reads
-    {
-        unsigned variant = 0;
-        BlockExchangeResult params = BlockExchangeResult::NotSent;
-        QByteArray block;
-        std::optional<QByteArray> inputIp;
-    };
-    const TDeviceJobResult<Reads> read = RunDeviceJob<Reads>(
-        this, QStringLiteral("Reading the parameters"),
-        [ip = GetDeviceIp(), port = GetDevicePort(), type = FDevType, requests = m_params->requests(),
-         size = m_params->layout().size](TDeviceJobState &job) {
-            Reads got;
-            job.Step(0, 3);
-            got.variant = QueryHardwareVariant(ip, port);
-            if (job.Cancelled())
-                return got;
-            job.Step(1, 3);
-            got.block = QByteArray(size, '\0');
-            got.params = ReadDeviceBlock(ip, port, requests, got.block);
-            if (job.Cancelled())
-                return got;
-            job.Step(2, 3);
+    const auto read = ReadVariantBlockAndMore<std::optional<QByteArray>>(
+        this, QStringLiteral("Reading the parameters"), GetDeviceIp(), GetDevicePort(), *m_params,
+        [type = FDevType](const QString &ip, int port) -> std::optional<QByteArray> {
             QByteArray inputIp(kD76InputIpSize, '\0');
             if (ReadDeviceBlock(ip, port, satModBytes(satModRequest(type, 0x36)),
                                 {reinterpret_cast<std::uint8_t *>(inputIp.data()), std::size_t(inputIp.size())},
-                                kSatModSideTimeoutMs) == BlockExchangeResult::Ok)
-                got.inputIp = inputIp;
-            return got;
+                                kSatModSideTimeoutMs) != BlockExchangeResult::Ok)
+                return std::nullopt;
+            return inputIp;
         });
     if (!read)
         return;
     applyVariant(read->variant);
     m_params->TakeRead(read->params, read->block);
-    if (read->inputIp) {
-        m_inputIp = *read->inputIp;
+    if (read->more) {
+        m_inputIp = *read->more;
         m_inputIpItem->Filled({GetDeviceIp(), GetDevicePort(), {}});
         showInputIp();
     }

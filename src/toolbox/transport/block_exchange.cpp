@@ -95,6 +95,18 @@ BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes hea
                                                                                                   : BlockExchangeResult::NotEcho);
 }
 
+std::optional<QByteArray> ReadWholeBlock(const QString &ip, int port, const QByteArray &request, int size,
+                                         int timeoutMs)
+{
+    QByteArray block(size, '\0');
+    if (ReadDeviceBlock(ip, port,
+                        ConstBytes(reinterpret_cast<const std::uint8_t *>(request.constData()), std::size_t(request.size())),
+                        MutableBytes(reinterpret_cast<std::uint8_t *>(block.data()), std::size_t(block.size())), timeoutMs)
+        != BlockExchangeResult::Ok)
+        return std::nullopt;
+    return block;
+}
+
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block)
 {
     return ReadDeviceBlock(ip, port, blockAsBytes(requests.readRequest),

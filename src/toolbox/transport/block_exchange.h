@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 // The two exchanges of a panel's block: a read ('G' X get: the reply echoes the request and carries
 // the block after it) and a write ('G' X set followed by the block). Each opens its own socket, as
@@ -50,6 +51,10 @@ struct TBlockRequests
 // request.size() bytes are skipped uncompared (never NotEcho).
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, ConstBytes request, MutableBytes block,
                                     int timeoutMs, bool checkEcho = true);
+// ReadDeviceBlock of `size` bytes for `request`: the block, only from an echoed reply that carries
+// it whole; nothing otherwise.
+std::optional<QByteArray> ReadWholeBlock(const QString &ip, int port, const QByteArray &request, int size,
+                                         int timeoutMs);
 // Sends header + block as one datagram and judges the reply by `rule`.
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes header, ConstBytes block,
                                      WriteReply rule, int timeoutMs);

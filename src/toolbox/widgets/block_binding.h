@@ -2,7 +2,9 @@
 
 #include "toolbox/transport/address_getters.h"
 #include "toolbox/transport/block_exchange.h"
+#include "toolbox/transport/device_identity.h"
 #include "toolbox/widgets/block_binder.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_item.h"
 
 #include <QtCore/QObject>
@@ -184,5 +186,47 @@ void RequireFilled(std::initializer_list<const TBlockBinding *> blocks, const QW
 // The TKeptWrite of a block for that check, to combine it with other items; an empty item for a
 // command block.
 TKeptWrite KeptWriteOf(const TBlockBinding *block);
+
+// What a panel's Get reads in one job: the unit's hardware variant (and whether the unit answered
+// it), the panel's parameter block, and one read of the panel's own.
+template <class More>
+struct TVariantBlockReads
+{
+    unsigned variant = 0;
+    bool variantAnswered = false;
+    BlockExchangeResult params = BlockExchangeResult::NotSent;
+    QByteArray block;
+    More more{};
+};
+
+// Reads the hardware variant, `params`'s block and `more` in turn as one device job of three steps,
+// on copies of the address and of the block's requests (`more` gets the address and must hold only
+// copies). A Cancel ends it between steps and nothing of it is taken; the caller takes the block
+// with params->TakeRead.
+template <class More>
+TDeviceJobResult<TVariantBlockReads<More>> ReadVariantBlockAndMore(QWidget *owner, const QString &caption,
+                                                                   const QString &ip, int port,
+                                                                   const TBlockBinding &params,
+                                                                   std::function<More(const QString &ip, int port)> more)
+{
+    return RunDeviceJob<TVariantBlockReads<More>>(
+        owner, caption,
+        [ip, port, requests = params.requests(), size = params.layout().size,
+         more = std::move(more)](TDeviceJobState &job) {
+            TVariantBlockReads<More> got;
+            job.Step(0, 3);
+            got.variant = QueryHardwareVariant(ip, port, &got.variantAnswered);
+            if (job.Cancelled())
+                return got;
+            job.Step(1, 3);
+            got.block = QByteArray(size, '\0');
+            got.params = ReadDeviceBlock(ip, port, requests, got.block);
+            if (job.Cancelled())
+                return got;
+            job.Step(2, 3);
+            got.more = more(ip, port);
+            return got;
+        });
+}
 
 } // namespace orvik

@@ -5,6 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtCore/QEvent>
 
+#include <limits>
+
 namespace orvik {
 
 namespace items {
@@ -133,28 +135,78 @@ std::optional<int> Noted(const QWidget *list)
 
 } // namespace items
 
-QString UnlistedValueText(int value)
+QString UnlistedValueText(qint64 value)
 {
     return QStringLiteral("%1: not one of this list's values").arg(value);
 }
 
-void NoteNoButton(QButtonGroup *group, const std::optional<int> &value)
+namespace {
+
+// The line after the controls in `box` that tells a value none of them shows: made the first time
+// one is told (`made` says so), none before.
+QLabel *noteLine(QWidget *box, bool make, bool *made)
 {
-    const QList<QAbstractButton *> buttons = group->buttons();
-    QWidget *box = buttons.isEmpty() ? nullptr : buttons.first()->parentWidget();
+    *made = false;
     if (!box || !box->layout())
-        return;
+        return nullptr;
     auto *line = box->findChild<QLabel *>(QStringLiteral("lblNote"), Qt::FindDirectChildrenOnly);
-    if (!line) {
-        if (!value)
-            return;
+    if (!line && make) {
         line = new QLabel(box);
         line->setObjectName(QStringLiteral("lblNote"));
         box->layout()->addWidget(line);
-        QObject::connect(group, &QButtonGroup::idClicked, line, [line] { line->hide(); });
+        *made = true;
     }
+    return line;
+}
+
+void tell(QLabel *line, const std::optional<qint64> &value)
+{
     line->setText(value ? UnlistedValueText(*value) : QString());
     line->setVisible(value.has_value());
+}
+
+} // namespace
+
+void NoteNoButton(QButtonGroup *group, const std::optional<qint64> &value)
+{
+    const QList<QAbstractButton *> buttons = group->buttons();
+    bool made = false;
+    QLabel *line = noteLine(buttons.isEmpty() ? nullptr : buttons.first()->parentWidget(), value.has_value(), &made);
+    if (!line)
+        return;
+    if (made)
+        QObject::connect(group, &QButtonGroup::idClicked, line, [line] { line->hide(); });
+    tell(line, value);
+}
+
+void NoteNoPosition(QAbstractSlider *slider, const std::optional<qint64> &value)
+{
+    bool made = false;
+    QLabel *line = noteLine(slider->parentWidget(), value.has_value(), &made);
+    if (!line)
+        return;
+    if (made)
+        QObject::connect(slider, &QAbstractSlider::actionTriggered, line, [line] { line->hide(); });
+    tell(line, value);
+}
+
+bool CheckButtonOrTell(QButtonGroup *group, qint64 value, bool quiet)
+{
+    const bool idRange = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    if (QAbstractButton *button = idRange && value != -1 ? group->button(int(value)) : nullptr) {
+        const QSignalBlocker blocker(quiet ? button : nullptr);
+        button->setChecked(true);
+        NoteNoButton(group, std::nullopt);
+        return true;
+    }
+    NoteNoButton(group, value);
+    // An exclusive group refuses to uncheck its last checked button.
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(false);
+    group->setExclusive(exclusive);
+    return false;
 }
 
 int ListWidthTelling(TextValueTable rows, int value)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QLatin1String>
 #include <QtCore/QString>
+#include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
@@ -52,7 +53,7 @@ std::optional<int> Noted(const QWidget *list);
 } // namespace items
 
 // What a list that shows no row for a value says of it: "7: not one of this list's values".
-QString UnlistedValueText(int value);
+QString UnlistedValueText(qint64 value);
 
 // The width a list with these rows asks for while it tells `value` in its box (a value no row
 // holds): for lists laid out in fixed columns, whose column must hold the note whole.
@@ -61,7 +62,19 @@ int ListWidthTelling(TextValueTable rows, int value);
 // A hand-made group of radio buttons (a QButtonGroup whose ids are the values) that shows no button
 // for the value read: says so on the page, in a line after the buttons in their box ("7: not one of
 // this list's values"); none takes the line away, and so does the operator's click on a button.
-void NoteNoButton(QButtonGroup *group, const std::optional<int> &value);
+void NoteNoButton(QButtonGroup *group, const std::optional<qint64> &value);
+
+// A slider whose positions stand for device codes, shown a value read that no position stands for:
+// it cannot show no position, so a line after it in its own box tells the value ("9: not one of this
+// list's values") while the field keeps it as read; none takes the line away, and so does the
+// operator's move of the slider. The slider lives alone in its box.
+void NoteNoPosition(QAbstractSlider *slider, const std::optional<qint64> &value);
+
+// Loads a device value into a hand-made group whose button ids are the values: checks the button of
+// the value (with the button's signals blocked when `quiet`), or, when no button has it, checks none
+// and says so below the buttons (NoteNoButton), so no other button stands for the unit's setting and
+// whoever collects the group gives back the value read. True when a button holds the value.
+bool CheckButtonOrTell(QButtonGroup *group, qint64 value, bool quiet = false);
 
 // The value a list was last shown from a device (SelectByObject), also while the operator's pick or
 // no row shows; none for a list never shown one, or shown no row since (ShowNoRow).
