@@ -71,6 +71,7 @@
 #include <set>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1454,9 +1455,9 @@ const std::vector<std::string> &DifferentialFindingsOpen(const std::string &pane
     return at == found.end() ? none : at->second;
 }
 
-// What the own-read oracle found in panels and is not mended yet, by the opening of the datagram (hex)
-// as the finding writes it, each with what was found: a finding whose datagram opens so is left out of
-// the oracle's verdict, and nothing else is.
+// What the own-read oracle found in panels and is not mended yet, by the whole datagram (hex) as the
+// finding writes it, each with what was found: a finding of exactly that datagram is left out of the
+// oracle's verdict, and nothing else is.
 const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> found{
@@ -1465,7 +1466,9 @@ const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(co
         // a node of its input tree, which rebinding empties and only the bound unit's lists fill, and
         // no Select goes before a list of it is read: the row is the walk's pick landing elsewhere in a
         // tree with fewer rows. Kept here until the walk picks by what a row shows.
-        {"TfmD93", {{"47 93 06 01 01", "Select with the first input list not read"}, {"47 93 07 01", "its output rebuilt"}}},
+        {"TfmD93",
+         {{"47 93 06 01 01 PLACEHOLDER", "Select with the first input list not read"},
+          {"47 93 07 01 PLACEHOLDER", "its output rebuilt"}}},
     };
     static const std::vector<std::pair<std::string, std::string>> none;
     const auto at = found.find(panelClass);
@@ -1481,7 +1484,7 @@ std::string WithoutFindingsToMend(const std::string &findings, const std::string
         const std::string line = findings.substr(start, end - start);
         const bool toMend = std::any_of(OwnReadFindingsToMend(panelClass).begin(), OwnReadFindingsToMend(panelClass).end(),
                                         [&line](const auto &row) {
-                                            return line.find("read in part, " + row.first) != std::string::npos;
+                                            return line.find("read in part, " + row.first + ", which") != std::string::npos;
                                         });
         if (!toMend)
             kept += line + "\n";
@@ -1525,14 +1528,28 @@ struct FreshCopy {
     }
 };
 
+// The first write run of the copy that read A in the trials is B read whole after A read whole
+// (nothing edited since): its presses go to `wholeRecords`, every datagram B received to `wholeAsked`.
 test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fresh, test::ControlPresser &presser,
                                                 WalkDevice &a, WalkDevice &b, const std::vector<TReadRequest> &reads,
-                                                const std::string &panelClass)
+                                                const std::string &panelClass,
+                                                std::vector<test::PressRecord> &wholeRecords,
+                                                std::vector<QByteArray> &wholeAsked)
 {
     presser.SetPicksDownFirstRows(true);
+    auto latest = std::make_shared<std::vector<test::PressRecord>>();
+    test::WalkCopy readA = CopyOf(shell, presser, latest.get());
+    readA.writeAndSave = [write = readA.writeAndSave, latest, &wholeRecords, &wholeAsked, &b, first = true]() mutable {
+        std::vector<QByteArray> saved = write();
+        if (std::exchange(first, false)) {
+            wholeRecords = *latest;
+            wholeAsked = b.device().requests();
+        }
+        return saved;
+    };
     test::TrialFindings found = test::DifferencesOfACopyAndOfItsOwnRead(
-        CopyOf(shell, presser), CopyOf(fresh.sheet, presser), a, b, fresh.away, reads,
-        ActsOnlyWhileAReadFailed(panelClass), 2, &fresh.beforeA);
+        readA, CopyOf(fresh.sheet, presser), a, b, fresh.away, reads, ActsOnlyWhileAReadFailed(panelClass), 2,
+        &fresh.beforeA);
     presser.SetPicksDownFirstRows(false);
     return found;
 }
@@ -2249,7 +2266,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
     // the panel writes to B read whole (ActsOnlyWhileAReadFailed), so a default sent after a failed read
     // or a value both copies keep outside the panel (a static) shows too.
-    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, fresh, presser, a, b, reads, panelClass);
+    std::vector<test::PressRecord> wholeOfB; // the copy that read A: B read whole, nothing edited
+    std::vector<QByteArray> askedOfB;
+    const test::TrialFindings trials =
+        DifferencesOfACopyThatReadA(shell, fresh, presser, a, b, reads, panelClass, wholeOfB, askedOfB);
     const std::string differences =
         test::WithoutExcused(test::WithoutExcused(trials.differential, mended), DifferentialFindingsOpen(panelClass));
     EXPECT_TRUE(differences.empty()) << differences;
@@ -2268,28 +2288,35 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
                 "dialogs pressed on B read whole\n",
                 cancelled.cancelled, cancelled.ms, static_cast<long long>(openers.Names().size()));
 
-    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
-    // (a static filled once), however narrow, goes to A as B's. The fresh copy reads A whole and writes
-    // as it wrote B; each datagram is compared with what it sent A in a process that never read B.
-    if (aloneRuns.Started()) {
-        QElapsedTimer firstClock;
-        firstClock.start();
-        std::vector<test::PressRecord> onAAfterB;
-        const std::vector<QByteArray> toA = fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
-        // Every Set after a whole read with nothing edited (the fresh copy's runs: B before any read of
-        // A, then A) sends back what its unit gave wherever the other unit's value went back as read:
-        // a clamp or a default both copies of the differential send alike shows.
+    // The fresh copy reads A whole and writes as it wrote B (before any copy read A).
+    QElapsedTimer firstClock;
+    firstClock.start();
+    std::vector<test::PressRecord> onAAfterB;
+    const std::vector<QByteArray> toA = fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
+    // Every Set after a whole read with nothing edited sends back what its unit gave wherever the other
+    // unit's value went back as read: a clamp or a default both copies of the differential send alike
+    // shows. The fresh copy's runs (B before any read of A, then A), and the copy that read A on B read
+    // whole in the trials, each against the fresh copy's run of the other unit.
+    {
         const test::WholeReadRun runOfB = WholeReadRunOf(fresh.sheet, fresh.writersBeforeA, kB, b, fresh.beforeA);
         const test::WholeReadRun runOfA = WholeReadRunOf(fresh.sheet, onAAfterB, kA, a, toA);
+        const test::WholeReadRun runOfBAfterA = WholeReadRunOf(shell, wholeOfB, kB, b, askedOfB);
         const std::vector<TReadRequest> freshReads = test::ReadRequestsUnder({fresh.sheet.panel});
+        const std::vector<test::BytesTheWriteSets> &bytesSet = BytesTheWritesSet(panelClass);
         int setsJudged = 0;
         const std::string notAsGiven =
-            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", BytesTheWritesSet(panelClass),
-                                 &setsJudged)
-            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited",
-                                   BytesTheWritesSet(panelClass), &setsJudged);
+            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfBAfterA, runOfA, reads, "B read whole by the copy that read A", bytesSet,
+                                   &setsJudged);
         EXPECT_TRUE(notAsGiven.empty()) << "Sets after a whole read, against what the unit gave:\n" << notAsGiven;
         std::printf("Sets as given: %d compared\n", setsJudged);
+    }
+
+    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
+    // (a static filled once), however narrow, goes to A as B's. What the fresh copy sent A is compared
+    // with what it sent A in a process that never read B.
+    if (aloneRuns.Started()) {
         std::string failure;
         const std::vector<test::WriterDatagrams> alone = aloneRuns.Finish(2, &failure);
         ASSERT_EQ(alone.size(), 2u) << failure;
@@ -3148,6 +3175,43 @@ TEST(PanelWalkSelfTest, ASetAfterALostStatusIsComparedWithWhatTheUnitGave)
             EXPECT_EQ(found, "lost: QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n");
         else
             EXPECT_EQ(found, "");
+    }
+}
+
+// Sets after a whole read against what each unit gave: a Store that clamps byte 0 to 0..5 sends B's 20
+// as 5 while A's 3 goes back as read, and is found on B; a flag the Store sets for every unit alike
+// (byte 7) is no finding, nor a byte the panel's list names as set by design; a sound Store is clean.
+TEST(PanelWalkSelfTest, ASetThatClampsOneUnitsValueIsFoundAgainstWhatItGave)
+{
+    const QByteArray header("\x47\x01\x04\x00", 4);
+    WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB);
+    a.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x03')}}});
+    b.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}});
+    const std::vector<TReadRequest> reads{{KeptModePanel::kBlockRead, 4}};
+    const std::vector<test::ReadWritePair> pairs{{KeptModePanel::kBlockRead, header}};
+    const auto stored = [&](const WalkDevice &unit, int device, bool clamps) {
+        QByteArray block = unit.AnsweredBytes(KeptModePanel::kBlockRead);
+        if (clamps)
+            block[0] = char(std::min<int>(std::uint8_t(block[0]), 5));
+        block[7] = '\x01';
+        test::PressRecord record;
+        record.control = QStringLiteral("Store");
+        record.declared = DeviceButtonRole::Writes;
+        record.sent = {{device, header + block}, {device, KeptModePanel::kBlockRead}};
+        return std::vector<test::PressRecord>{record};
+    };
+    for (const bool clamps : {true, false}) {
+        SCOPED_TRACE(clamps ? "clamps" : "sound");
+        const std::vector<test::PressRecord> onA = stored(a, 0, clamps), onB = stored(b, 1, clamps);
+        const test::WholeReadRun runOfA{&onA, 0, &a, pairs}, runOfB{&onB, 1, &b, pairs};
+        int judged = 0;
+        EXPECT_EQ(test::SetsNotAsGiven(runOfB, runOfA, reads, "B", {}, &judged),
+                  clamps ? "B: Store sent 47 01 04 00 other than the unit gave for 47 01 03 00, which the other "
+                           "unit's value went back as (byte 0: 05 for 14)\n"
+                         : "");
+        EXPECT_EQ(test::SetsNotAsGiven(runOfA, runOfB, reads, "A", {}, &judged), "");
+        EXPECT_EQ(judged, 2) << "one Store each way, the read after it no write";
+        EXPECT_EQ(test::SetsNotAsGiven(runOfB, runOfA, reads, "B", {{header, 0, 1, "a range the protocol fixes"}}), "");
     }
 }
 
