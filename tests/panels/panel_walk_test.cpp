@@ -1770,6 +1770,16 @@ void PollOnce(TfmDev *panel)
     PollNow(panel);
 }
 
+// The panel's type and its writers in the order it lists them.
+int DeviceTypeOf(const TfmDev *panel)
+{
+    return panel->GetDeviceType();
+}
+QList<QAbstractButton *> WritersOf(TfmDev *panel)
+{
+    return panel->DeviceButtons(DeviceButtonRole::Writes);
+}
+
 // The side-read passes. A side read (SideReads) may set the rows, range or pages of the controls
 // that show a block. For every panel whose selection, Get or poll asks one of its side reads and whose
 // writers send a block back, the unit listed online (its poll runs), each pass on a fresh copy, for
@@ -1787,7 +1797,11 @@ struct SideReadVerdict {
     int judged = 0, trials = 0;
 };
 
-SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass)
+// (A sheet of the walk's self-test stands for the console's: a small panel of its own, `planted` its
+// unit's replies.)
+template <class Sheet>
+SideReadVerdict SideReadFindings(Sheet &shell, WalkSeams &seams, const std::string &panelClass,
+                                 const std::vector<test::WalkReply> &planted = {})
 {
     SideReadVerdict verdict;
     int *judged = &verdict.judged;
@@ -1796,21 +1810,23 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     unit.LearnBlocks(shell.panel);
     for (const test::WalkReply &reply : UnitReplies(panelClass))
         unit.LearnReply(reply);
+    for (const test::WalkReply &reply : planted)
+        unit.LearnReply(reply);
     for (test::WalkReply reply : SideReadReplies(panelClass)) {
         if (reply.length == 0)
             reply.length = int(unit.AnsweredBytes(reply.request).size());
         unit.LearnReply(reply);
     }
-    const int type = shell.panel->GetDeviceType();
+    const int type = DeviceTypeOf(shell.panel);
     const bool listed = GetDevMange()->Contains(unit.ip(), type);
     GetDevMange()->Add(unit.ip(), type);
     test::ControlPresser presser(seams, {&unit});
     // The writers in the order they are pressed, each by its name and which of that name it is.
     using Writer = std::pair<QString, int>;
-    const auto writersOf = [](const ShellSheet &copy) {
+    const auto writersOf = [](const Sheet &copy) {
         std::vector<std::pair<Writer, QAbstractButton *>> writers;
         std::map<QString, int> seen;
-        for (QAbstractButton *writer : copy.panel->DeviceButtons(DeviceButtonRole::Writes)) {
+        for (QAbstractButton *writer : WritersOf(copy.panel)) {
             const QString name = test::ControlName(writer);
             writers.push_back({{name, seen[name]++}, writer});
         }
@@ -1818,7 +1834,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     };
     // The writers pressed right after the Get, nothing edited, a question answered as the walk does,
     // in `order` (else as the panel lists them).
-    const auto pressSets = [&](const ShellSheet &copy, const std::vector<Writer> &order) {
+    const auto pressSets = [&](const Sheet &copy, const std::vector<Writer> &order) {
         std::vector<test::PressRecord> records;
         std::vector<std::pair<Writer, QAbstractButton *>> writers = writersOf(copy);
         if (!order.empty())
@@ -1933,8 +1949,8 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     // holds, read as `readAs` says, then its writers pressed.
     // `late`: the read came before the writers were pressed, so they have it, and a pass in which no
     // Set went is none.
-    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs, bool late = false) {
-        ShellSheet copy(shell.factory);
+    const auto trial = [&](const std::string &when, const std::function<void(Sheet &)> &readAs, bool late = false) {
+        Sheet copy(shell.factory);
         away.BeSilent();
         copy.bind(away);
         test::ControlPresser shower(seams, {});
@@ -1973,7 +1989,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
         // Late: silent until the Get has shown the blocks, then brought in by the poll (where no poll
         // asks it, never answered while the copy reads and writes).
         trial(read.what + (polled ? " answered only after the Get" : " lost at the selection, in the Get and since"),
-              [&](ShellSheet &copy) {
+              [&](Sheet &copy) {
                   unit.AnswerOnly(notThis);
                   copy.bind(unit);
                   copy.pressReads();
@@ -1983,7 +1999,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
               polled);
         // Lost once: the Get's first asking unanswered, the Set right after.
         if (inTheGet)
-            trial(read.what + " lost once in the Get", [&](ShellSheet &copy) {
+            trial(read.what + " lost once in the Get", [&](Sheet &copy) {
                 unit.AnswerEverything();
                 copy.bind(unit);
                 auto lost = std::make_shared<bool>(false);
@@ -1997,7 +2013,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
             });
         // Lost where the poll asks it and the Get does not: never answered from the selection on.
         else if (polled)
-            trial(read.what + " lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+            trial(read.what + " lost at the selection, in the Get and since", [&](Sheet &copy) {
                 unit.AnswerOnly(notThis);
                 copy.bind(unit);
                 copy.pressReads();
@@ -3212,6 +3228,52 @@ TEST(PanelWalkSelfTest, ASetThatClampsOneUnitsValueIsFoundAgainstWhatItGave)
         EXPECT_EQ(test::SetsNotAsGiven(runOfA, runOfB, reads, "A", {}, &judged), "");
         EXPECT_EQ(judged, 2) << "one Store each way, the read after it no write";
         EXPECT_EQ(test::SetsNotAsGiven(runOfB, runOfA, reads, "B", {{header, 0, 1, "a range the protocol fixes"}}), "");
+    }
+}
+
+// The side-read passes over SideReadPanel, as over a panel of the console: its Store, pressed after the
+// status query was lost at the selection and once in the Get, sends B's 20 as the start range's 5 and
+// is found in both passes; the sound Store is not.
+struct SideReadSheet {
+    bool factory; // faulty
+    std::unique_ptr<SideReadPanel> owned = std::make_unique<SideReadPanel>(factory);
+    SideReadPanel *panel = owned.get();
+
+    explicit SideReadSheet(bool faulty)
+        : factory(faulty)
+    {
+    }
+    void bind(const WalkDevice &device) { panel->bind(device); }
+    void pressReads() { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); }
+};
+int DeviceTypeOf(const SideReadPanel *)
+{
+    return 0x01;
+}
+QList<QAbstractButton *> WritersOf(SideReadPanel *panel)
+{
+    return test::DeviceButtonsUnder(panel, DeviceButtonRole::Writes);
+}
+void PollOnce(SideReadPanel *) {} // no poll: the status is asked in the Get only
+
+TEST(PanelWalkSelfTest, TheSideReadPassesFindASetThatClampsAfterALostStatus)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        SideReadSheet sheet(faulty);
+        const SideReadVerdict verdict =
+            SideReadFindings(sheet, seams, "SideReadPanel",
+                             {{KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}}, {QByteArray("\x47\x0f", 2), 8}});
+        EXPECT_EQ(verdict.trials, 2);
+        EXPECT_EQ(verdict.judged, 2);
+        EXPECT_EQ(verdict.unasked, "");
+        EXPECT_EQ(verdict.unjudged, "");
+        const std::string sent =
+            ": QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n";
+        EXPECT_EQ(verdict.found, faulty ? "the status query 47 0f lost at the selection, in the Get and since" + sent
+                                              + "the status query 47 0f lost once in the Get" + sent
+                                        : "");
     }
 }
 
