@@ -1565,35 +1565,40 @@ constexpr const char *kProgramRecordOfItsOwn =
 // (test::BytesTheWriteSets): each with its reason.
 const std::vector<test::BytesTheWriteSets> &BytesTheWritesSet(const std::string &panelClass)
 {
-    // Open findings of this oracle, not yet examined (each named with what it saw), are listed whole
-    // so that the walk stays green until each is mended or explained.
+    // 0xA2's parameter block (47 a2 04 + 676 bytes, read by 47 a2 03) is built from zeros: the bytes
+    // of a channel record no control holds (4 to 11, 15, the tuner record's two reserved bytes 30 and
+    // 31, 34 and 35), 298 and 299, and from 308 on (the status the read gives, and unused bytes) go as
+    // 0 whatever the unit gave.
+    const auto da2Zeros = [] {
+        const char *why = "the parameter block's bytes no control holds are sent as 0, whatever the unit gave";
+        const QByteArray header("\x47\xa2\x04", 3);
+        std::vector<test::BytesTheWriteSets> zeros{{header, 298, 300, why}, {header, 308, 676, why}};
+        for (int at = 0; at < 8 * 36; at += 36)
+            for (const auto &[from, to] : {std::pair{4, 12}, std::pair{15, 16}, std::pair{30, 32}, std::pair{34, 36}})
+                zeros.push_back({header, at + from, at + to, why});
+        return zeros;
+    };
     static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
-        // By design: Modify Program of the four-channel encoders (47 57 07 <channel>, 47 <type> 57
-        // <channel>) writes one program record of its own layout, not the input program table (06, 56)
-        // that the command rule pairs it with.
+        // Modify Program of the four-channel encoders (47 57 07 <channel>, 47 <type> 57 <channel>) and
+        // of the IP gateway multiplexer (47 69 05 <channel> <length> 00 <index>) writes one program
+        // record of its own layout, not the input program table (06, 56; 04) that the command rule
+        // pairs it with.
         {"TfmNew4In1Encoder", {{QByteArray("\x47\x57\x07\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
         {"TfmD66Encoder", {{QByteArray("\x47\x66\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
         {"TfmD87", {{QByteArray("\x47\x87\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        {"TfmD69", {{QByteArray("\x47\x69\x05\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        // The input addresses' Set writes row by row, 47 67 02 <row> + that row's 8 bytes, not the
+        // 96-byte block 47 67 01 gives, which the command rule pairs it with.
         {"TfmD67",
-         {{QByteArray("\x47\x67\x02", 3), 0, kWholeBlock,
-           "open: the input addresses' Set (47 67 01 read, 02 written) sends 01 for the IGMP version A gave as 02 "
-           "(byte 7 of a row), where B's went back as read"}}},
-        {"TfmD69",
-         {{QByteArray("\x47\x69\x05\x01", 4), 0, kWholeBlock,
-           "open: Modify Program (47 69 05, paired with the input table 47 69 04) sends one byte of the program "
-           "other than the table gave (A: byte 19, 01 for 03; B: byte 12, 02 for 01)"}}},
-        {"TfmD72",
-         {{QByteArray("\x47\x72\x0d", 3), 0, kWholeBlock,
-           "open: the outputs' block (47 72 0c read, 0d written) goes back with a byte of the first row other "
-           "than it came (A: byte 4, B: byte 6, the enable flag), 00 for 02 and 03"}}},
-        {"TfmDA2",
-         {{QByteArray("\x47\xa2\x04", 3), 0, kWholeBlock,
-           "open: the parameter block (47 a2 03 read, 04 written) goes back with 00 in place of runs of what the "
-           "unit gave (A: bytes 236 on, B: bytes 164 on), past the inputs and outputs the walk's unit shows"}}},
-        {"TfmD5B",
-         {{QByteArray("\x47\x5b\x06", 3), 0, kWholeBlock,
-           "open: PID Filter (47 5b 05 read, 06 written) sends 00 for one byte of each 16-byte entry (02 for A, "
-           "03 for B)"}}},
+         {{QByteArray("\x47\x67\x02", 3), 0, 9,
+           "47 67 02 <row> <8 bytes> is one row of its own layout, not the block 47 67 01 reads"}}},
+        // The enable flags (47 72 0d + 12 bytes): 1 for an enabled output, else 0, and the read (47 72
+        // 0c) counts only 1 as enabled, so a unit's 02 goes back as 00.
+        {"TfmD72", {{QByteArray("\x47\x72\x0d", 3), 0, 12, "the enable flags' write carries only 1 and 0"}}},
+        {"TfmDA2", da2Zeros()},
+        // PID Filter (47 5b 06 + 8192 flags): 1 for a marked PID, else 0, and the read (47 5b 05)
+        // marks only 1, so a unit's 02 goes back as 00; Select PID marks PID 8191 whatever its flag.
+        {"TfmD5B", {{QByteArray("\x47\x5b\x06", 3), 0, 8192, "the PID flags' write carries only 1 and 0"}}},
     };
     static const std::vector<test::BytesTheWriteSets> none;
     const auto found = bytes.find(panelClass);
