@@ -1467,8 +1467,9 @@ const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(co
         // no Select goes before a list of it is read: the row is the walk's pick landing elsewhere in a
         // tree with fewer rows. Kept here until the walk picks by what a row shows.
         {"TfmD93",
-         {{"47 93 06 01 01 PLACEHOLDER", "Select with the first input list not read"},
-          {"47 93 07 01 PLACEHOLDER", "its output rebuilt"}}},
+         {{"47 93 06 01 01 02", "Select of channel 1's program 2 with the first input list not read"},
+          {"47 93 07 01 02 00 17 01 01 a0 00 14 03 00 01 02 00 02 01 03 a1 03 1b 01 03 a2 01 56 a5 02 00 00",
+           "channel 1's output list rebuilt with that program"}}},
     };
     static const std::vector<std::pair<std::string, std::string>> none;
     const auto at = found.find(panelClass);
@@ -2954,6 +2955,32 @@ TEST(PanelWalkSelfTest, AValueKeptOfTheFirstUnitReadGoesToAAsBsAndIsFound)
     test::FirstUnitRun never;
     EXPECT_TRUE(never.Finish(2, &failure).empty());
     EXPECT_EQ(failure, "the run that reads A alone was not started");
+}
+
+// The run of its own that fails its own checks, or writes fewer runs than asked, is told as what went
+// wrong, never taken for a run that found nothing.
+TEST(PanelWalkSelfTest, ARunOfItsOwnThatFailsOrWritesTooLittleIsTold)
+{
+    if (const QString alone = test::FirstUnitRun::AloneFile(); !alone.isEmpty()) {
+        test::FirstUnitRun::WriteAloneRuns(alone, {test::WriterDatagrams{{QStringLiteral("Store"), QByteArray("\x47\x01\x04", 3)}}});
+        if (qEnvironmentVariableIsSet("ORVIK_WALK_SELF_TEST_FAILS"))
+            ADD_FAILURE() << "(planted: this run of its own fails its checks)";
+        return;
+    }
+    std::string failure;
+    test::FirstUnitRun fewer;
+    fewer.Start();
+    EXPECT_TRUE(fewer.Finish(2, &failure).empty());
+    EXPECT_EQ(failure, "the run that reads A alone wrote 1 runs, not 2");
+    test::FirstUnitRun one;
+    one.Start();
+    EXPECT_EQ(one.Finish(1, &failure).size(), 1u) << failure;
+    qputenv("ORVIK_WALK_SELF_TEST_FAILS", "1");
+    test::FirstUnitRun failing;
+    failing.Start();
+    qunsetenv("ORVIK_WALK_SELF_TEST_FAILS");
+    EXPECT_TRUE(failing.Finish(1, &failure).empty());
+    EXPECT_EQ(failure, "the run that reads A alone failed (exit code 1)");
 }
 
 // Each kind of datagram a writer sent A after A's whole read must reach B after B's: a writer of two
