@@ -696,6 +696,20 @@ const std::vector<QByteArray> &SideReadsOf(const WalkedPage &page)
     return found == reads.end() ? none : found->second;
 }
 
+// The bytes a page's writers send other than the unit gave after every read, by design, by page
+// (test::BytesTheWriteSets): each with its reason.
+const std::vector<test::BytesTheWriteSets> &BytesThePageSets(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
+        // PID Filter (47 44 06 + 8192 flags): 1 for a marked PID, else 0, and the read (47 44 05)
+        // marks only 1, so a unit's 02 goes back as 00.
+        {"tabQam", {{QByteArray("\x47\x44\x06", 3), 0, 8192, "the PID flags' write carries only 1 and 0"}}},
+    };
+    static const std::vector<test::BytesTheWriteSets> none;
+    const auto found = bytes.find(page.pageName);
+    return found == bytes.end() ? none : found->second;
+}
+
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
@@ -1051,10 +1065,11 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
         const test::WholeReadRun runOfBAfterA =
             test::WholeReadRunOfOneWriter(wholeOfB, reads, pageWidgets(), kB, b, writers, ofBAfterA);
         int setsJudged = 0;
+        const std::vector<test::BytesTheWriteSets> &bytesSet = BytesThePageSets(GetParam());
         const std::string notAsGiven =
-            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", {}, &setsJudged)
-            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited", {}, &setsJudged)
-            + test::SetsNotAsGiven(runOfBAfterA, runOfA, reads, "B read whole by the window that read A", {},
+            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfBAfterA, runOfA, reads, "B read whole by the window that read A", bytesSet,
                                    &setsJudged);
         EXPECT_TRUE(notAsGiven.empty()) << "Sets after a whole read, against what the unit gave:\n" << notAsGiven;
         std::printf("Sets as given: %d compared\n", setsJudged);
