@@ -71,6 +71,7 @@
 #include <set>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1433,9 +1434,9 @@ const std::vector<std::string> &DifferentialFindingsOpen(const std::string &pane
     return at == found.end() ? none : at->second;
 }
 
-// What the own-read oracle found in panels and is not mended yet, by the opening of the datagram (hex)
-// as the finding writes it, each with what was found: a finding whose datagram opens so is left out of
-// the oracle's verdict, and nothing else is.
+// What the own-read oracle found in panels and is not mended yet, by the whole datagram (hex) as the
+// finding writes it, each with what was found: a finding of exactly that datagram is left out of the
+// oracle's verdict, and nothing else is.
 const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(const std::string &panelClass)
 {
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> found{
@@ -1444,7 +1445,10 @@ const std::vector<std::pair<std::string, std::string>> &OwnReadFindingsToMend(co
         // a node of its input tree, which rebinding empties and only the bound unit's lists fill, and
         // no Select goes before a list of it is read: the row is the walk's pick landing elsewhere in a
         // tree with fewer rows. Kept here until the walk picks by what a row shows.
-        {"TfmD93", {{"47 93 06 01 01", "Select with the first input list not read"}, {"47 93 07 01", "its output rebuilt"}}},
+        {"TfmD93",
+         {{"47 93 06 01 01 02", "Select of channel 1's program 2 with the first input list not read"},
+          {"47 93 07 01 02 00 17 01 01 a0 00 14 03 00 01 02 00 02 01 03 a1 03 1b 01 03 a2 01 56 a5 02 00 00",
+           "channel 1's output list rebuilt with that program"}}},
     };
     static const std::vector<std::pair<std::string, std::string>> none;
     const auto at = found.find(panelClass);
@@ -1460,7 +1464,7 @@ std::string WithoutFindingsToMend(const std::string &findings, const std::string
         const std::string line = findings.substr(start, end - start);
         const bool toMend = std::any_of(OwnReadFindingsToMend(panelClass).begin(), OwnReadFindingsToMend(panelClass).end(),
                                         [&line](const auto &row) {
-                                            return line.find("read in part, " + row.first) != std::string::npos;
+                                            return line.find("read in part, " + row.first + ", which") != std::string::npos;
                                         });
         if (!toMend)
             kept += line + "\n";
@@ -1504,14 +1508,28 @@ struct FreshCopy {
     }
 };
 
+// The first write run of the copy that read A in the trials is B read whole after A read whole
+// (nothing edited since): its presses go to `wholeRecords`, every datagram B received to `wholeAsked`.
 test::TrialFindings DifferencesOfACopyThatReadA(ShellSheet &shell, FreshCopy &fresh, test::ControlPresser &presser,
                                                 WalkDevice &a, WalkDevice &b, const std::vector<TReadRequest> &reads,
-                                                const std::string &panelClass)
+                                                const std::string &panelClass,
+                                                std::vector<test::PressRecord> &wholeRecords,
+                                                std::vector<QByteArray> &wholeAsked)
 {
     presser.SetPicksDownFirstRows(true);
+    auto latest = std::make_shared<std::vector<test::PressRecord>>();
+    test::WalkCopy readA = CopyOf(shell, presser, latest.get());
+    readA.writeAndSave = [write = readA.writeAndSave, latest, &wholeRecords, &wholeAsked, &b, first = true]() mutable {
+        std::vector<QByteArray> saved = write();
+        if (std::exchange(first, false)) {
+            wholeRecords = *latest;
+            wholeAsked = b.device().requests();
+        }
+        return saved;
+    };
     test::TrialFindings found = test::DifferencesOfACopyAndOfItsOwnRead(
-        CopyOf(shell, presser), CopyOf(fresh.sheet, presser), a, b, fresh.away, reads,
-        ActsOnlyWhileAReadFailed(panelClass), 2, &fresh.beforeA);
+        readA, CopyOf(fresh.sheet, presser), a, b, fresh.away, reads, ActsOnlyWhileAReadFailed(panelClass), 2,
+        &fresh.beforeA);
     presser.SetPicksDownFirstRows(false);
     return found;
 }
@@ -1527,35 +1545,40 @@ constexpr const char *kProgramRecordOfItsOwn =
 // (test::BytesTheWriteSets): each with its reason.
 const std::vector<test::BytesTheWriteSets> &BytesTheWritesSet(const std::string &panelClass)
 {
-    // Open findings of this oracle, not yet examined (each named with what it saw), are listed whole
-    // so that the walk stays green until each is mended or explained.
+    // 0xA2's parameter block (47 a2 04 + 676 bytes, read by 47 a2 03) is built from zeros: the bytes
+    // of a channel record no control holds (4 to 11, 15, the tuner record's two reserved bytes 30 and
+    // 31, 34 and 35), 298 and 299, and from 308 on (the status the read gives, and unused bytes) go as
+    // 0 whatever the unit gave.
+    const auto da2Zeros = [] {
+        const char *why = "the parameter block's bytes no control holds are sent as 0, whatever the unit gave";
+        const QByteArray header("\x47\xa2\x04", 3);
+        std::vector<test::BytesTheWriteSets> zeros{{header, 298, 300, why}, {header, 308, 676, why}};
+        for (int at = 0; at < 8 * 36; at += 36)
+            for (const auto &[from, to] : {std::pair{4, 12}, std::pair{15, 16}, std::pair{30, 32}, std::pair{34, 36}})
+                zeros.push_back({header, at + from, at + to, why});
+        return zeros;
+    };
     static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
-        // By design: Modify Program of the four-channel encoders (47 57 07 <channel>, 47 <type> 57
-        // <channel>) writes one program record of its own layout, not the input program table (06, 56)
-        // that the command rule pairs it with.
+        // Modify Program of the four-channel encoders (47 57 07 <channel>, 47 <type> 57 <channel>) and
+        // of the IP gateway multiplexer (47 69 05 <channel> <length> 00 <index>) writes one program
+        // record of its own layout, not the input program table (06, 56; 04) that the command rule
+        // pairs it with.
         {"TfmNew4In1Encoder", {{QByteArray("\x47\x57\x07\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
         {"TfmD66Encoder", {{QByteArray("\x47\x66\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
         {"TfmD87", {{QByteArray("\x47\x87\x57\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        {"TfmD69", {{QByteArray("\x47\x69\x05\x01", 4), 0, kWholeBlock, kProgramRecordOfItsOwn}}},
+        // The input addresses' Set writes row by row, 47 67 02 <row> + that row's 8 bytes, not the
+        // 96-byte block 47 67 01 gives, which the command rule pairs it with.
         {"TfmD67",
-         {{QByteArray("\x47\x67\x02", 3), 0, kWholeBlock,
-           "open: the input addresses' Set (47 67 01 read, 02 written) sends 01 for the IGMP version A gave as 02 "
-           "(byte 7 of a row), where B's went back as read"}}},
-        {"TfmD69",
-         {{QByteArray("\x47\x69\x05\x01", 4), 0, kWholeBlock,
-           "open: Modify Program (47 69 05, paired with the input table 47 69 04) sends one byte of the program "
-           "other than the table gave (A: byte 19, 01 for 03; B: byte 12, 02 for 01)"}}},
-        {"TfmD72",
-         {{QByteArray("\x47\x72\x0d", 3), 0, kWholeBlock,
-           "open: the outputs' block (47 72 0c read, 0d written) goes back with a byte of the first row other "
-           "than it came (A: byte 4, B: byte 6, the enable flag), 00 for 02 and 03"}}},
-        {"TfmDA2",
-         {{QByteArray("\x47\xa2\x04", 3), 0, kWholeBlock,
-           "open: the parameter block (47 a2 03 read, 04 written) goes back with 00 in place of runs of what the "
-           "unit gave (A: bytes 236 on, B: bytes 164 on), past the inputs and outputs the walk's unit shows"}}},
-        {"TfmD5B",
-         {{QByteArray("\x47\x5b\x06", 3), 0, kWholeBlock,
-           "open: PID Filter (47 5b 05 read, 06 written) sends 00 for one byte of each 16-byte entry (02 for A, "
-           "03 for B)"}}},
+         {{QByteArray("\x47\x67\x02", 3), 0, 9,
+           "47 67 02 <row> <8 bytes> is one row of its own layout, not the block 47 67 01 reads"}}},
+        // The enable flags (47 72 0d + 12 bytes): 1 for an enabled output, else 0, and the read (47 72
+        // 0c) counts only 1 as enabled, so a unit's 02 goes back as 00.
+        {"TfmD72", {{QByteArray("\x47\x72\x0d", 3), 0, 12, "the enable flags' write carries only 1 and 0"}}},
+        {"TfmDA2", da2Zeros()},
+        // PID Filter (47 5b 06 + 8192 flags): 1 for a marked PID, else 0, and the read (47 5b 05)
+        // marks only 1, so a unit's 02 goes back as 00; Select PID marks PID 8191 whatever its flag.
+        {"TfmD5B", {{QByteArray("\x47\x5b\x06", 3), 0, 8192, "the PID flags' write carries only 1 and 0"}}},
     };
     static const std::vector<test::BytesTheWriteSets> none;
     const auto found = bytes.find(panelClass);
@@ -1732,6 +1755,16 @@ void PollOnce(TfmDev *panel)
     PollNow(panel);
 }
 
+// The panel's type and its writers in the order it lists them.
+int DeviceTypeOf(const TfmDev *panel)
+{
+    return panel->GetDeviceType();
+}
+QList<QAbstractButton *> WritersOf(TfmDev *panel)
+{
+    return panel->DeviceButtons(DeviceButtonRole::Writes);
+}
+
 // The side-read passes. A side read (SideReads) may set the rows, range or pages of the controls
 // that show a block. For every panel whose selection, Get or poll asks one of its side reads and whose
 // writers send a block back, the unit listed online (its poll runs), each pass on a fresh copy, for
@@ -1749,7 +1782,11 @@ struct SideReadVerdict {
     int judged = 0, trials = 0;
 };
 
-SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std::string &panelClass)
+// (A sheet of the walk's self-test stands for the console's: a small panel of its own, `planted` its
+// unit's replies.)
+template <class Sheet>
+SideReadVerdict SideReadFindings(Sheet &shell, WalkSeams &seams, const std::string &panelClass,
+                                 const std::vector<test::WalkReply> &planted = {})
 {
     SideReadVerdict verdict;
     int *judged = &verdict.judged;
@@ -1758,21 +1795,23 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     unit.LearnBlocks(shell.panel);
     for (const test::WalkReply &reply : UnitReplies(panelClass))
         unit.LearnReply(reply);
+    for (const test::WalkReply &reply : planted)
+        unit.LearnReply(reply);
     for (test::WalkReply reply : SideReadReplies(panelClass)) {
         if (reply.length == 0)
             reply.length = int(unit.AnsweredBytes(reply.request).size());
         unit.LearnReply(reply);
     }
-    const int type = shell.panel->GetDeviceType();
+    const int type = DeviceTypeOf(shell.panel);
     const bool listed = GetDevMange()->Contains(unit.ip(), type);
     GetDevMange()->Add(unit.ip(), type);
     test::ControlPresser presser(seams, {&unit});
     // The writers in the order they are pressed, each by its name and which of that name it is.
     using Writer = std::pair<QString, int>;
-    const auto writersOf = [](const ShellSheet &copy) {
+    const auto writersOf = [](const Sheet &copy) {
         std::vector<std::pair<Writer, QAbstractButton *>> writers;
         std::map<QString, int> seen;
-        for (QAbstractButton *writer : copy.panel->DeviceButtons(DeviceButtonRole::Writes)) {
+        for (QAbstractButton *writer : WritersOf(copy.panel)) {
             const QString name = test::ControlName(writer);
             writers.push_back({{name, seen[name]++}, writer});
         }
@@ -1780,7 +1819,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     };
     // The writers pressed right after the Get, nothing edited, a question answered as the walk does,
     // in `order` (else as the panel lists them).
-    const auto pressSets = [&](const ShellSheet &copy, const std::vector<Writer> &order) {
+    const auto pressSets = [&](const Sheet &copy, const std::vector<Writer> &order) {
         std::vector<test::PressRecord> records;
         std::vector<std::pair<Writer, QAbstractButton *>> writers = writersOf(copy);
         if (!order.empty())
@@ -1895,8 +1934,8 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
     // holds, read as `readAs` says, then its writers pressed.
     // `late`: the read came before the writers were pressed, so they have it, and a pass in which no
     // Set went is none.
-    const auto trial = [&](const std::string &when, const std::function<void(ShellSheet &)> &readAs, bool late = false) {
-        ShellSheet copy(shell.factory);
+    const auto trial = [&](const std::string &when, const std::function<void(Sheet &)> &readAs, bool late = false) {
+        Sheet copy(shell.factory);
         away.BeSilent();
         copy.bind(away);
         test::ControlPresser shower(seams, {});
@@ -1935,7 +1974,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
         // Late: silent until the Get has shown the blocks, then brought in by the poll (where no poll
         // asks it, never answered while the copy reads and writes).
         trial(read.what + (polled ? " answered only after the Get" : " lost at the selection, in the Get and since"),
-              [&](ShellSheet &copy) {
+              [&](Sheet &copy) {
                   unit.AnswerOnly(notThis);
                   copy.bind(unit);
                   copy.pressReads();
@@ -1945,7 +1984,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
               polled);
         // Lost once: the Get's first asking unanswered, the Set right after.
         if (inTheGet)
-            trial(read.what + " lost once in the Get", [&](ShellSheet &copy) {
+            trial(read.what + " lost once in the Get", [&](Sheet &copy) {
                 unit.AnswerEverything();
                 copy.bind(unit);
                 auto lost = std::make_shared<bool>(false);
@@ -1959,7 +1998,7 @@ SideReadVerdict SideReadFindings(ShellSheet &shell, WalkSeams &seams, const std:
             });
         // Lost where the poll asks it and the Get does not: never answered from the selection on.
         else if (polled)
-            trial(read.what + " lost at the selection, in the Get and since", [&](ShellSheet &copy) {
+            trial(read.what + " lost at the selection, in the Get and since", [&](Sheet &copy) {
                 unit.AnswerOnly(notThis);
                 copy.bind(unit);
                 copy.pressReads();
@@ -2228,7 +2267,10 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
     // With them, the oracle of B's own whole read: whatever either copy writes to B read in part is what
     // the panel writes to B read whole (ActsOnlyWhileAReadFailed), so a default sent after a failed read
     // or a value both copies keep outside the panel (a static) shows too.
-    const test::TrialFindings trials = DifferencesOfACopyThatReadA(shell, fresh, presser, a, b, reads, panelClass);
+    std::vector<test::PressRecord> wholeOfB; // the copy that read A: B read whole, nothing edited
+    std::vector<QByteArray> askedOfB;
+    const test::TrialFindings trials =
+        DifferencesOfACopyThatReadA(shell, fresh, presser, a, b, reads, panelClass, wholeOfB, askedOfB);
     const std::string differences =
         test::WithoutExcused(test::WithoutExcused(trials.differential, mended), DifferentialFindingsOpen(panelClass));
     EXPECT_TRUE(differences.empty()) << differences;
@@ -2247,28 +2289,35 @@ TEST_P(PanelWalkTest, WritesOnlyWhatItReadFromTheBoundDevice)
                 "dialogs pressed on B read whole\n",
                 cancelled.cancelled, cancelled.ms, static_cast<long long>(openers.Names().size()));
 
-    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
-    // (a static filled once), however narrow, goes to A as B's. The fresh copy reads A whole and writes
-    // as it wrote B; each datagram is compared with what it sent A in a process that never read B.
-    if (aloneRuns.Started()) {
-        QElapsedTimer firstClock;
-        firstClock.start();
-        std::vector<test::PressRecord> onAAfterB;
-        const std::vector<QByteArray> toA = fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
-        // Every Set after a whole read with nothing edited (the fresh copy's runs: B before any read of
-        // A, then A) sends back what its unit gave wherever the other unit's value went back as read:
-        // a clamp or a default both copies of the differential send alike shows.
+    // The fresh copy reads A whole and writes as it wrote B (before any copy read A).
+    QElapsedTimer firstClock;
+    firstClock.start();
+    std::vector<test::PressRecord> onAAfterB;
+    const std::vector<QByteArray> toA = fresh.ReadWholeAndWrite(presser, a, &onAAfterB);
+    // Every Set after a whole read with nothing edited sends back what its unit gave wherever the other
+    // unit's value went back as read: a clamp or a default both copies of the differential send alike
+    // shows. The fresh copy's runs (B before any read of A, then A), and the copy that read A on B read
+    // whole in the trials, each against the fresh copy's run of the other unit.
+    {
         const test::WholeReadRun runOfB = WholeReadRunOf(fresh.sheet, fresh.writersBeforeA, kB, b, fresh.beforeA);
         const test::WholeReadRun runOfA = WholeReadRunOf(fresh.sheet, onAAfterB, kA, a, toA);
+        const test::WholeReadRun runOfBAfterA = WholeReadRunOf(shell, wholeOfB, kB, b, askedOfB);
         const std::vector<TReadRequest> freshReads = test::ReadRequestsUnder({fresh.sheet.panel});
+        const std::vector<test::BytesTheWriteSets> &bytesSet = BytesTheWritesSet(panelClass);
         int setsJudged = 0;
         const std::string notAsGiven =
-            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", BytesTheWritesSet(panelClass),
-                                 &setsJudged)
-            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited",
-                                   BytesTheWritesSet(panelClass), &setsJudged);
+            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfBAfterA, runOfA, reads, "B read whole by the copy that read A", bytesSet,
+                                   &setsJudged);
         EXPECT_TRUE(notAsGiven.empty()) << "Sets after a whole read, against what the unit gave:\n" << notAsGiven;
         std::printf("Sets as given: %d compared\n", setsJudged);
+    }
+
+    // B was the first unit this process read (FreshCopy): a value the process keeps of the first unit
+    // (a static filled once), however narrow, goes to A as B's. What the fresh copy sent A is compared
+    // with what it sent A in a process that never read B.
+    if (aloneRuns.Started()) {
         std::string failure;
         const std::vector<test::WriterDatagrams> alone = aloneRuns.Finish(2, &failure);
         ASSERT_EQ(alone.size(), 2u) << failure;
@@ -2887,6 +2936,32 @@ TEST(PanelWalkSelfTest, AValueKeptOfTheFirstUnitReadGoesToAAsBsAndIsFound)
     EXPECT_EQ(failure, "the run that reads A alone was not started");
 }
 
+// The run of its own that fails its own checks, or writes fewer runs than asked, is told as what went
+// wrong, never taken for a run that found nothing.
+TEST(PanelWalkSelfTest, ARunOfItsOwnThatFailsOrWritesTooLittleIsTold)
+{
+    if (const QString alone = test::FirstUnitRun::AloneFile(); !alone.isEmpty()) {
+        test::FirstUnitRun::WriteAloneRuns(alone, {test::WriterDatagrams{{QStringLiteral("Store"), QByteArray("\x47\x01\x04", 3)}}});
+        if (qEnvironmentVariableIsSet("ORVIK_WALK_SELF_TEST_FAILS"))
+            ADD_FAILURE() << "(planted: this run of its own fails its checks)";
+        return;
+    }
+    std::string failure;
+    test::FirstUnitRun fewer;
+    fewer.Start();
+    EXPECT_TRUE(fewer.Finish(2, &failure).empty());
+    EXPECT_EQ(failure, "the run that reads A alone wrote 1 runs, not 2");
+    test::FirstUnitRun one;
+    one.Start();
+    EXPECT_EQ(one.Finish(1, &failure).size(), 1u) << failure;
+    qputenv("ORVIK_WALK_SELF_TEST_FAILS", "1");
+    test::FirstUnitRun failing;
+    failing.Start();
+    qunsetenv("ORVIK_WALK_SELF_TEST_FAILS");
+    EXPECT_TRUE(failing.Finish(1, &failure).empty());
+    EXPECT_EQ(failure, "the run that reads A alone failed (exit code 1)");
+}
+
 // Each kind of datagram a writer sent A after A's whole read must reach B after B's: a writer of two
 // datagrams whose second reaches only A is found, a kind told by its type and length (47 05 <two data
 // bytes>) is one kind whatever its third byte, and a writer excused with its kind is left out.
@@ -3127,6 +3202,89 @@ TEST(PanelWalkSelfTest, ASetAfterALostStatusIsComparedWithWhatTheUnitGave)
             EXPECT_EQ(found, "lost: QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n");
         else
             EXPECT_EQ(found, "");
+    }
+}
+
+// Sets after a whole read against what each unit gave: a Store that clamps byte 0 to 0..5 sends B's 20
+// as 5 while A's 3 goes back as read, and is found on B; a flag the Store sets for every unit alike
+// (byte 7) is no finding, nor a byte the panel's list names as set by design; a sound Store is clean.
+TEST(PanelWalkSelfTest, ASetThatClampsOneUnitsValueIsFoundAgainstWhatItGave)
+{
+    const QByteArray header("\x47\x01\x04\x00", 4);
+    WalkDevice a(test::kWalkPatternA), b(test::kWalkPatternB);
+    a.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x03')}}});
+    b.LearnReply({KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}});
+    const std::vector<TReadRequest> reads{{KeptModePanel::kBlockRead, 4}};
+    const std::vector<test::ReadWritePair> pairs{{KeptModePanel::kBlockRead, header}};
+    const auto stored = [&](const WalkDevice &unit, int device, bool clamps) {
+        QByteArray block = unit.AnsweredBytes(KeptModePanel::kBlockRead);
+        if (clamps)
+            block[0] = char(std::min<int>(std::uint8_t(block[0]), 5));
+        block[7] = '\x01';
+        test::PressRecord record;
+        record.control = QStringLiteral("Store");
+        record.declared = DeviceButtonRole::Writes;
+        record.sent = {{device, header + block}, {device, KeptModePanel::kBlockRead}};
+        return std::vector<test::PressRecord>{record};
+    };
+    for (const bool clamps : {true, false}) {
+        SCOPED_TRACE(clamps ? "clamps" : "sound");
+        const std::vector<test::PressRecord> onA = stored(a, 0, clamps), onB = stored(b, 1, clamps);
+        const test::WholeReadRun runOfA{&onA, 0, &a, pairs}, runOfB{&onB, 1, &b, pairs};
+        int judged = 0;
+        EXPECT_EQ(test::SetsNotAsGiven(runOfB, runOfA, reads, "B", {}, &judged),
+                  clamps ? "B: Store sent 47 01 04 00 other than the unit gave for 47 01 03 00, which the other "
+                           "unit's value went back as (byte 0: 05 for 14)\n"
+                         : "");
+        EXPECT_EQ(test::SetsNotAsGiven(runOfA, runOfB, reads, "A", {}, &judged), "");
+        EXPECT_EQ(judged, 2) << "one Store each way, the read after it no write";
+        EXPECT_EQ(test::SetsNotAsGiven(runOfB, runOfA, reads, "B", {{header, 0, 1, "a range the protocol fixes"}}), "");
+    }
+}
+
+// The side-read passes over SideReadPanel, as over a panel of the console: its Store, pressed after the
+// status query was lost at the selection and once in the Get, sends B's 20 as the start range's 5 and
+// is found in both passes; the sound Store is not.
+struct SideReadSheet {
+    bool factory; // faulty
+    std::unique_ptr<SideReadPanel> owned = std::make_unique<SideReadPanel>(factory);
+    SideReadPanel *panel = owned.get();
+
+    explicit SideReadSheet(bool faulty)
+        : factory(faulty)
+    {
+    }
+    void bind(const WalkDevice &device) { panel->bind(device); }
+    void pressReads() { EXPECT_TRUE(test::PressButtons(test::DeviceButtonsUnder(panel, DeviceButtonRole::Reads))); }
+};
+int DeviceTypeOf(const SideReadPanel *)
+{
+    return 0x01;
+}
+QList<QAbstractButton *> WritersOf(SideReadPanel *panel)
+{
+    return test::DeviceButtonsUnder(panel, DeviceButtonRole::Writes);
+}
+void PollOnce(SideReadPanel *) {} // no poll: the status is asked in the Get only
+
+TEST(PanelWalkSelfTest, TheSideReadPassesFindASetThatClampsAfterALostStatus)
+{
+    for (const bool faulty : {true, false}) {
+        SCOPED_TRACE(faulty ? "faulty" : "sound");
+        WalkSeams seams;
+        SideReadSheet sheet(faulty);
+        const SideReadVerdict verdict =
+            SideReadFindings(sheet, seams, "SideReadPanel",
+                             {{KeptModePanel::kBlockRead, 8, {{0, QByteArray(1, '\x14')}}}, {QByteArray("\x47\x0f", 2), 8}});
+        EXPECT_EQ(verdict.trials, 2);
+        EXPECT_EQ(verdict.judged, 2);
+        EXPECT_EQ(verdict.unasked, "");
+        EXPECT_EQ(verdict.unjudged, "");
+        const std::string sent =
+            ": QPushButton \"Store\" sent 47 01 04 00 with what the unit did not give for 47 01 03 00 (byte 0: 05 for 14)\n";
+        EXPECT_EQ(verdict.found, faulty ? "the status query 47 0f lost at the selection, in the Get and since" + sent
+                                              + "the status query 47 0f lost once in the Get" + sent
+                                        : "");
     }
 }
 

@@ -24,6 +24,23 @@ const ReadWritePair *PairOfWrite(const QByteArray &datagram, const std::vector<R
     return found;
 }
 
+WholeReadRun WholeReadRunOfOneWriter(const std::vector<QByteArray> &sent, const std::vector<TReadRequest> &reads,
+                                     const QList<QWidget *> &roots, int device, const WalkDevice &unit,
+                                     const QString &writer, std::vector<PressRecord> &records)
+{
+    PressRecord all;
+    all.control = writer;
+    all.declared = DeviceButtonRole::Writes;
+    std::vector<QByteArray> asked;
+    for (const QByteArray &datagram : sent) {
+        all.sent.emplace_back(device, datagram);
+        if (IsReadOrDataFree(datagram, reads))
+            asked.push_back(datagram);
+    }
+    records = {std::move(all)};
+    return {&records, device, &unit, ReadWritePairs(roots, asked)};
+}
+
 namespace {
 
 // A run's writes of a pair, in order: (control, answered OK, write header) -> (pair, datagram).

@@ -41,6 +41,13 @@ struct WholeReadRun {
     std::vector<ReadWritePair> pairs;
 };
 
+// A run whose writers' presses are not recorded one by one (a page pressed by its own buttons): every
+// datagram `unit` (watched device `device`) received, in order (`sent`), kept in `records` as one press
+// of `writer`; its pairs those of the block bindings under `roots` and of the read requests it was sent.
+WholeReadRun WholeReadRunOfOneWriter(const std::vector<QByteArray> &sent, const std::vector<TReadRequest> &reads,
+                                     const QList<QWidget *> &roots, int device, const WalkDevice &unit,
+                                     const QString &writer, std::vector<PressRecord> &records);
+
 // The Sets of `run` that sent other than its unit gave: each datagram of a pair's write (PairOfWrite)
 // compared byte for byte with what the unit answered the pair's read (after the echo), at every byte
 // where the same datagram of `other` (the same control's, the same write header's, the same one in

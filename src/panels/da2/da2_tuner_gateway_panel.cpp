@@ -316,11 +316,11 @@ void TfmDA2::onSet()
                 QByteArray record(kDA2ChannelStride, '\0');
                 std::uint8_t mode = m_packetModes[i]; // goes back as read while no row shows
                 outputs[i]->Read(record, mode, DA2ChannelRecord(m_params->kept(), c));
-                // A tuner list showing no row gives back the choice read (the reserved bytes go as 0).
-                const TTunerInputParams read = DA2TunerParams(DA2ChannelRecord(m_params->kept(), c));
-                TTunerInputParams params;
-                params.selection1 = read.selection1;
-                params.selection2 = read.selection2;
+                // The tuner fields go back as read where the kind's frame does not hold them (a DVB-C
+                // channel's LNB frequency, every field of a kind without a frame), and so does the
+                // choice of a list showing no row; the reserved bytes go as 0.
+                TTunerInputParams params = DA2TunerParams(DA2ChannelRecord(m_params->kept(), c));
+                params.reserved1 = params.reserved2 = 0;
                 m_inputs[i].Read(m_kinds[i], params);
                 PutDA2TunerParams(record, params);
                 PutDA2ChannelRecord(block, c, record);

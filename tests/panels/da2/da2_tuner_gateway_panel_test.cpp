@@ -260,6 +260,35 @@ TEST_F(DA2Panel, EditedFieldsGoOutExactly)
     EXPECT_EQ(Hex(sent[3]), Hex(kDA2SetGateway + QByteArray("\x0A\x00\x00\xFE\xFF\xFF\xFF\x00", 8)));
 }
 
+// A tuner field the channel's frame does not hold (a DVB-C or DVB-T channel's LNB frequency and
+// symbol rate, every field of ASI or a kind without a frame) goes back as the unit gave it.
+TEST_F(DA2Panel, TunerFieldsNoFrameHoldsGoBackAsRead)
+{
+    QByteArray block = DA2TestBlock(true);
+    QByteArray expected = DA2TestBlock(false);
+    for (const int c : {0, 2, 4, 5}) { // DVB-C, DVB-T, ASI, no frame
+        for (QByteArray *bytes : {&block, &expected}) {
+            QByteArray record = DA2ChannelRecord(*bytes, c);
+            TTunerInputParams tuner = DA2TunerParams(record);
+            tuner.lnbFrequency = 9750 + std::uint32_t(c);
+            if (c != 0)
+                tuner.symbolRate = 27500 + std::uint32_t(c);
+            if (c >= 4) {
+                tuner.frequency = 11000 + std::uint32_t(c);
+                tuner.selection1 = 3;
+                tuner.selection2 = 1;
+            }
+            PutDA2TunerParams(record, tuner);
+            PutDA2ChannelRecord(*bytes, c, record);
+        }
+    }
+    answerGet(block);
+    get();
+    QTest::mouseClick(panel->btnSet, Qt::LeftButton);
+    ASSERT_TRUE(device.waitForRequests(4));
+    EXPECT_EQ(Hex(device.requests()[0]), Hex(kDA2SetBlock + expected));
+}
+
 // A packet mode and an SFN value no row holds show no row and go back as read with nothing edited;
 // a row the operator picks goes out in their place.
 TEST_F(DA2Panel, ValuesNoRowHoldsShowNoRowAndGoBackAsRead)

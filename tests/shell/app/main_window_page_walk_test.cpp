@@ -23,6 +23,7 @@
 #include "toolbox/transport/selection.h"
 #include "support/walk_nit_frames.h"
 #include "support/first_unit_run.h"
+#include "support/sets_as_given.h"
 #include "support/walk_operator.h"
 #include "support/walk_shared_dialogs.h"
 
@@ -695,6 +696,20 @@ const std::vector<QByteArray> &SideReadsOf(const WalkedPage &page)
     return found == reads.end() ? none : found->second;
 }
 
+// The bytes a page's writers send other than the unit gave after every read, by design, by page
+// (test::BytesTheWriteSets): each with its reason.
+const std::vector<test::BytesTheWriteSets> &BytesThePageSets(const WalkedPage &page)
+{
+    static const std::map<std::string, std::vector<test::BytesTheWriteSets>> bytes{
+        // PID Filter (47 44 06 + 8192 flags): 1 for a marked PID, else 0, and the read (47 44 05)
+        // marks only 1, so a unit's 02 goes back as 00.
+        {"tabQam", {{QByteArray("\x47\x44\x06", 3), 0, 8192, "the PID flags' write carries only 1 and 0"}}},
+    };
+    static const std::vector<test::BytesTheWriteSets> none;
+    const auto found = bytes.find(page.pageName);
+    return found == bytes.end() ? none : found->second;
+}
+
 TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
 {
     QElapsedTimer clock;
@@ -1006,8 +1021,18 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // this window writes to B read whole, so a default sent after a failed read or a value both windows
     // keep outside the page (a static) shows too; and what B read whole is sent after A against what the
     // fresh window sent it before any window read A.
+    // This window's first write run in the trials is B read whole after A read whole, nothing edited
+    // since: every datagram B received then.
+    std::vector<QByteArray> wholeOfB;
+    test::WalkCopy readAWatched = readA;
+    readAWatched.writeAndSave = [write = readA.writeAndSave, &wholeOfB, &b, first = true]() mutable {
+        std::vector<QByteArray> saved = write();
+        if (std::exchange(first, false))
+            wholeOfB = b.device().requests();
+        return saved;
+    };
     const test::TrialFindings trials = test::DifferencesOfACopyAndOfItsOwnRead(
-        readA, freshCopy, a, b, away, reads, ActsOnlyWhileAReadFailed(GetParam()), 2, &beforeA);
+        readAWatched, freshCopy, a, b, away, reads, ActsOnlyWhileAReadFailed(GetParam()), 2, &beforeA);
     EXPECT_TRUE(trials.differential.empty()) << trials.differential;
     EXPECT_TRUE(trials.ownRead.empty()) << "against B's own whole read:\n" << trials.ownRead;
     EXPECT_TRUE(trials.keptFromA.empty()) << "against B's whole read before any read of A:\n" << trials.keptFromA;
@@ -1023,8 +1048,31 @@ TEST_P(MainWindowPageWalkTest, WritesOnlyWhatItReadFromTheSelectedNode)
     // unit, however narrow, goes to A as B's. The fresh window reads A whole and writes as it wrote B;
     // each datagram is compared with what it sent A in a process that never read B.
     {
-        const test::WriterDatagrams onAAfterB = freshWrites(test::BeforeAnyReadOfA(freshCopy, a, away));
+        const std::vector<QByteArray> toA = test::BeforeAnyReadOfA(freshCopy, a, away);
+        const test::WriterDatagrams onAAfterB = freshWrites(toA);
         m_seams.TakeSavedFiles();
+        // Every Set after a whole read with nothing edited sends back what its unit gave wherever the
+        // other unit's value went back as read (a clamp or default both windows send alike): the fresh
+        // window's runs (B before any read of A, then A), and this window's B read whole in the trials,
+        // each against the fresh window's run of the other unit.
+        const std::vector<TReadRequest> freshReads = test::ReadRequestsUnder(pageWidgets(fresh));
+        const QString writers = QStringLiteral("the page's writers");
+        std::vector<test::PressRecord> ofB, ofA, ofBAfterA;
+        const test::WholeReadRun runOfB =
+            test::WholeReadRunOfOneWriter(beforeA, freshReads, pageWidgets(fresh), kB, b, writers, ofB);
+        const test::WholeReadRun runOfA =
+            test::WholeReadRunOfOneWriter(toA, freshReads, pageWidgets(fresh), kA, a, writers, ofA);
+        const test::WholeReadRun runOfBAfterA =
+            test::WholeReadRunOfOneWriter(wholeOfB, reads, pageWidgets(), kB, b, writers, ofBAfterA);
+        int setsJudged = 0;
+        const std::vector<test::BytesTheWriteSets> &bytesSet = BytesThePageSets(GetParam());
+        const std::string notAsGiven =
+            test::SetsNotAsGiven(runOfB, runOfA, freshReads, "B read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfA, runOfB, freshReads, "A read whole, nothing edited", bytesSet, &setsJudged)
+            + test::SetsNotAsGiven(runOfBAfterA, runOfA, reads, "B read whole by the window that read A", bytesSet,
+                                   &setsJudged);
+        EXPECT_TRUE(notAsGiven.empty()) << "Sets after a whole read, against what the unit gave:\n" << notAsGiven;
+        std::printf("Sets as given: %d compared\n", setsJudged);
         std::string failure;
         const std::vector<test::WriterDatagrams> alone = aloneRuns.Finish(2, &failure);
         EXPECT_EQ(alone.size(), 2u) << failure;
