@@ -8,9 +8,11 @@
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
+#include "panels/d78/d78_test_device.h"
 #include "panels/d92/d92_transcoder_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/da0/da0_transcoder_panel.h"
+#include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/core/ip_gateway_blocks.h"
 #include "panels/panel_fixture.h"
@@ -129,6 +131,21 @@ void ShowBissProgramPage(FakeDevice &, TfmDev &panel)
     pages->setCurrentWidget(panel.findChild<QWidget *>(QStringLiteral("tabBissPrgSel")));
 }
 
+// The decoder answering every request, its settings read once.
+void D78ReadWhole(FakeDevice &device, TfmDev &panel)
+{
+    D78PanelFixture::scriptUnit(device);
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnGet"))->click();
+}
+
+// The modulator's parameters read once.
+void D94ReadWhole(FakeDevice &device, TfmDev &panel)
+{
+    device.echoWith(Bytes({'G', 0x94, 0x03}), Payload(24));
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnGet"))->click();
+    device.clearScript();
+}
+
 const QString kRead = ReadJobCancelText();
 
 std::vector<HoldCase> HoldCases()
@@ -160,6 +177,18 @@ std::vector<HoldCase> HoldCases()
          QStringLiteral("Reading the parameters"), kRead},
         {"DA0Set", &CreateTfmDA0, "btnSet", {}, Bytes({'G', 0xA0, 0x1B}), QStringLiteral("Writing the settings"),
          QStringLiteral("cancelled; the unit may hold part of the settings"), DA0ReadWhole},
+        // Get reads the program list after the parameters: what came before is dropped with it. Set,
+        // Reset and Search, their writes echoed, read everything back the same way.
+        {"D78Get", &CreateTfmD78, "btnGet", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"), kRead,
+         [](FakeDevice &device, TfmDev &) { D78PanelFixture::scriptUnit(device); }},
+        {"D78Set", &CreateTfmD78, "btnSet", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"), kRead,
+         D78ReadWhole},
+        {"D78Reset", &CreateTfmD78, "btnreset", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"),
+         kRead, D78ReadWhole},
+        {"D78Search", &CreateTfmD78, "btnsearch", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"),
+         kRead, D78ReadWhole},
+        {"D94Set", &CreateTfmD94, "btnSet", {}, Bytes({'G', 0x94, 0x04}), QStringLiteral("Writing the parameters"),
+         QStringLiteral("cancelled; the unit may hold the parameters"), D94ReadWhole},
         {"D92Save", &CreateTfmD92, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),
          QStringLiteral("cancelled; the unit may hold the settings saved")},
         {"DA0Save", &CreateTfmDA0, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),
