@@ -15,6 +15,7 @@
 #include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/core/ip_gateway_blocks.h"
+#include "panels/mul/program_tables.h"
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/job_cancel.h"
@@ -146,6 +147,28 @@ void D94ReadWhole(FakeDevice &device, TfmDev &panel)
     device.clearScript();
 }
 
+// The encoder's multiplexer page with input channel 2 (News, Sport) and the output read, the on/off
+// table answered; the first program of CH2 in `tree` current.
+void D66MulProgramPicked(FakeDevice &device, TfmDev &panel, const char *tree)
+{
+    device.reply(Bytes({'G', 0x66, 0x56, 0x02}), ProgramTable(0x66, 0x56, 2, {{"News", 1, 0}, {"Sport", 2, 1}}));
+    for (int ch = 1; ch <= 5; ++ch)
+        device.reply(Bytes({'G', 0x66, 0x58, ch, 0x00}),
+                     ch == 2 ? ProgramTable(0x66, 0x58, ch, {{"Sport", 2, 1}}) : ProgramTable(0x66, 0x58, ch, {}));
+    auto *input = panel.findChild<QTreeWidget *>(QStringLiteral("tvInputProgram"));
+    ASSERT_TRUE(input);
+    input->setCurrentItem(ChNodeByNumber(input, 2));
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnRefreshInput"))->click();
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnRefreshOut"))->click();
+    device.reply(Bytes({'G', 0x66, 0x51}), Bytes({'G', 0x66, 0x51, 0x02, 0x00, 0, 0, 0, 0}) + QByteArray(160, '\0'));
+    device.reply(Bytes({'G', 0x66, 0x52}), Bytes({'G', 0x66, 0x52}));
+    auto *picked = panel.findChild<QTreeWidget *>(QLatin1String(tree));
+    ASSERT_TRUE(picked);
+    QTreeWidgetItem *channel = ChNodeByNumber(picked, 2);
+    ASSERT_TRUE(channel && channel->childCount() > 0) << tree;
+    picked->setCurrentItem(channel->child(0));
+}
+
 const QString kRead = ReadJobCancelText();
 
 std::vector<HoldCase> HoldCases()
@@ -189,6 +212,15 @@ std::vector<HoldCase> HoldCases()
          kRead, D78ReadWhole},
         {"D94Set", &CreateTfmD94, "btnSet", {}, Bytes({'G', 0x94, 0x04}), QStringLiteral("Writing the parameters"),
          QStringLiteral("cancelled; the unit may hold the parameters"), D94ReadWhole},
+        // Select and Cancel Program: the on/off table read and written, the channel's notice held.
+        {"D66SelectProgram", &CreateTfmD66Encoder, "btnSelectPrg", {}, Bytes({'G', 0x66, 0x58, 0x02, 0x01}),
+         QStringLiteral("Writing the program selection"),
+         QStringLiteral("cancelled; the unit may hold the program on/off table"),
+         [](FakeDevice &device, TfmDev &panel) { D66MulProgramPicked(device, panel, "tvInputProgram"); }},
+        {"D66CancelProgram", &CreateTfmD66Encoder, "btnUnSelect", {}, Bytes({'G', 0x66, 0x58, 0x02, 0x01}),
+         QStringLiteral("Writing the program selection"),
+         QStringLiteral("cancelled; the unit may hold the program on/off table"),
+         [](FakeDevice &device, TfmDev &panel) { D66MulProgramPicked(device, panel, "tvOut1Program"); }},
         {"D92Save", &CreateTfmD92, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),
          QStringLiteral("cancelled; the unit may hold the settings saved")},
         {"DA0Save", &CreateTfmDA0, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),
