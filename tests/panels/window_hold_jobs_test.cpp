@@ -8,11 +8,14 @@
 #include "panels/d67/d67_ip_gateway_rx_panel.h"
 #include "panels/d69/d69_ip_gateway_mux_panel.h"
 #include "panels/d76/d76_dvb_s2_modulator_panel.h"
+#include "panels/d78/d78_test_device.h"
 #include "panels/d92/d92_transcoder_panel.h"
 #include "panels/d93/d93_tuner_mux_panel.h"
 #include "panels/da0/da0_transcoder_panel.h"
+#include "panels/d94/d94_atsc_t_dpd_modulator_panel.h"
 #include "panels/da2/da2_tuner_gateway_panel.h"
 #include "panels/core/ip_gateway_blocks.h"
+#include "panels/mul/program_tables.h"
 #include "panels/panel_fixture.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/job_cancel.h"
@@ -97,6 +100,43 @@ void ShowBissProgramPage(FakeDevice &, TfmDev &panel)
     pages->setCurrentWidget(panel.findChild<QWidget *>(QStringLiteral("tabBissPrgSel")));
 }
 
+// The decoder answering every request, its settings read once.
+void D78ReadWhole(FakeDevice &device, TfmDev &panel)
+{
+    D78PanelFixture::scriptUnit(device);
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnGet"))->click();
+}
+
+// The modulator's parameters read once.
+void D94ReadWhole(FakeDevice &device, TfmDev &panel)
+{
+    device.echoWith(Bytes({'G', 0x94, 0x03}), Payload(24));
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnGet"))->click();
+    device.clearScript();
+}
+
+// The encoder's multiplexer page with input channel 2 (News, Sport) and the output read, the on/off
+// table answered; the first program of CH2 in `tree` current.
+void D66MulProgramPicked(FakeDevice &device, TfmDev &panel, const char *tree)
+{
+    device.reply(Bytes({'G', 0x66, 0x56, 0x02}), ProgramTable(0x66, 0x56, 2, {{"News", 1, 0}, {"Sport", 2, 1}}));
+    for (int ch = 1; ch <= 5; ++ch)
+        device.reply(Bytes({'G', 0x66, 0x58, ch, 0x00}),
+                     ch == 2 ? ProgramTable(0x66, 0x58, ch, {{"Sport", 2, 1}}) : ProgramTable(0x66, 0x58, ch, {}));
+    auto *input = panel.findChild<QTreeWidget *>(QStringLiteral("tvInputProgram"));
+    ASSERT_TRUE(input);
+    input->setCurrentItem(ChNodeByNumber(input, 2));
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnRefreshInput"))->click();
+    panel.findChild<QAbstractButton *>(QStringLiteral("btnRefreshOut"))->click();
+    device.reply(Bytes({'G', 0x66, 0x51}), Bytes({'G', 0x66, 0x51, 0x02, 0x00, 0, 0, 0, 0}) + QByteArray(160, '\0'));
+    device.reply(Bytes({'G', 0x66, 0x52}), Bytes({'G', 0x66, 0x52}));
+    auto *picked = panel.findChild<QTreeWidget *>(QLatin1String(tree));
+    ASSERT_TRUE(picked);
+    QTreeWidgetItem *channel = ChNodeByNumber(picked, 2);
+    ASSERT_TRUE(channel && channel->childCount() > 0) << tree;
+    picked->setCurrentItem(channel->child(0));
+}
+
 const QString kRead = ReadJobCancelText();
 
 std::vector<HoldCase> HoldCases()
@@ -128,6 +168,27 @@ std::vector<HoldCase> HoldCases()
          QStringLiteral("Reading the parameters"), kRead},
         {"DA0Set", &CreateTfmDA0, "btnSet", {}, Bytes({'G', 0xA0, 0x1B}), QStringLiteral("Writing the settings"),
          QStringLiteral("cancelled; the unit may hold part of the settings"), DA0ReadWhole},
+        // Get reads the program list after the parameters: what came before is dropped with it. Set,
+        // Reset and Search, their writes echoed, read everything back the same way.
+        {"D78Get", &CreateTfmD78, "btnGet", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"), kRead,
+         [](FakeDevice &device, TfmDev &) { D78PanelFixture::scriptUnit(device); }},
+        {"D78Set", &CreateTfmD78, "btnSet", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"), kRead,
+         D78ReadWhole},
+        {"D78Reset", &CreateTfmD78, "btnreset", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"),
+         kRead, D78ReadWhole},
+        {"D78Search", &CreateTfmD78, "btnsearch", {}, D78Device::Cmd(0x13), QStringLiteral("Reading the settings"),
+         kRead, D78ReadWhole},
+        {"D94Set", &CreateTfmD94, "btnSet", {}, Bytes({'G', 0x94, 0x04}), QStringLiteral("Writing the parameters"),
+         QStringLiteral("cancelled; the unit may hold the parameters"), D94ReadWhole},
+        // Select and Cancel Program: the on/off table read and written, the channel's notice held.
+        {"D66SelectProgram", &CreateTfmD66Encoder, "btnSelectPrg", {}, Bytes({'G', 0x66, 0x58, 0x02, 0x01}),
+         QStringLiteral("Writing the program selection"),
+         QStringLiteral("cancelled; the unit may hold the program on/off table"),
+         [](FakeDevice &device, TfmDev &panel) { D66MulProgramPicked(device, panel, "tvInputProgram"); }},
+        {"D66CancelProgram", &CreateTfmD66Encoder, "btnUnSelect", {}, Bytes({'G', 0x66, 0x58, 0x02, 0x01}),
+         QStringLiteral("Writing the program selection"),
+         QStringLiteral("cancelled; the unit may hold the program on/off table"),
+         [](FakeDevice &device, TfmDev &panel) { D66MulProgramPicked(device, panel, "tvOut1Program"); }},
         {"D92Save", &CreateTfmD92, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),
          QStringLiteral("cancelled; the unit may hold the settings saved")},
         {"DA0Save", &CreateTfmDA0, "btnSave", {}, Bytes({'G', 0x09}), QStringLiteral("Save"),

@@ -371,26 +371,67 @@ QComboBox *TfmD78::paramCombo(const char *name) const
     return qobject_cast<QComboBox *>(m_paramBinder->control(QString::fromLatin1(name)));
 }
 
+TfmD78::GetReads TfmD78::readForGet(const QString &ip, int port, TDeviceJobState &job)
+{
+    // A step a read (the status is two); the reads after the parameters go only once they were read.
+    constexpr int kSteps = 14;
+    GetReads got;
+    got.selection = readSelection(ip, port, job, 0, kSteps);
+    int step = 3;
+    const auto next = [&] {
+        job.Step(step++, kSteps);
+        return !job.Cancelled();
+    };
+    if (!next())
+        return got;
+    got.isdbOut = readIsdbOut(ip, port);
+    if (!next())
+        return got;
+    got.params = D78Query(ip, port, D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs,
+                          QStringLiteral("parameters"));
+    if (!next())
+        return got;
+    readAvAndInterface(ip, port, got, next);
+    if (!got.params || !next())
+        return got;
+    got.names = D78QueryAny(ip, port, D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs,
+                            QStringLiteral("track and card names"));
+    if (!next())
+        return got;
+    got.status = readStatus(ip, port);
+    if (!next())
+        return got;
+    got.programList = ReadFragmentedProgramList(ip, port, kD78DeviceType, kD78ProgramList);
+    if (next())
+        readSideBlocks(ip, port, got, next);
+    return got;
+}
+
 void TfmD78::btnGetClick()
 {
-    // The selection is read as a job: once it is cancelled nothing more is read.
-    const TJobRequestScope request;
-    btnGetPrgSel->click();
-    if (request.Ended())
+    // Every read of Get waits for its answer: one job with a step a read, whose work holds only the
+    // address. What it read is taken here once the job is Done, whole; a Cancel (told by the runner)
+    // leaves the panel as it was.
+    const TDeviceJobResult<GetReads> reads = RunDeviceJob<GetReads>(
+        this, QStringLiteral("Reading the settings"),
+        [ip = ip(), port = port()](TDeviceJobState &job) { return readForGet(ip, port, job); });
+    if (!reads)
         return;
-    readIsdbOut();
-    const auto params = D78Query(ip(), port(), D78Request(kD78ReadParams), 3, kD78ParamSize, kD78ReadTimeoutMs,
-                                 QStringLiteral("parameters"));
-    readAvAndInterface();
-    if (!params)
+    showSelection(reads->selection);
+    if (reads->isdbOut) {
+        m_isdbOut = *reads->isdbOut;
+        m_isdbOutRead->Filled(BoundUnit());
+    }
+    showAvAndInterface(*reads);
+    if (!reads->params)
         return;
-    m_params = *params;
+    m_params = *reads->params;
     m_haveParams->Filled(BoundUnit());
     NoteDeviceRead(); // the parameter page was read
     m_tvStandard = D78Byte(m_params, kD78ResolutionOffset) >> 4;
     m_params[kD78ResolutionOffset] = char(D78Byte(m_params, kD78ResolutionOffset) & 0x0F);
     ApplyHardwareType(D78Byte(m_params, kD78HardwareTypeOffset));
-    showParams();
+    showParams(*reads);
 }
 
 void TfmD78::ApplyHardwareType(int hardwareType)
@@ -417,7 +458,7 @@ void TfmD78::ApplyHardwareType(int hardwareType)
     PageControl1->setTabVisible(PageControl1->indexOf(tabPrgSel), withSelection);
 }
 
-void TfmD78::showParams()
+void TfmD78::showParams(const GetReads &reads)
 {
     const int hardware = D78Byte(m_params, kD78HardwareTypeOffset);
     if (hardware == kD78HardwareSd)
@@ -430,14 +471,11 @@ void TfmD78::showParams()
     D78SelectValue(cbresolution, D78Byte(m_params, kD78ResolutionOffset));
     D78SelectValue(cbtv_standard, m_tvStandard);
 
-    const auto names =
-        D78QueryAny(ip(), port(), D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs,
-                    QStringLiteral("track and card names"));
-    showAudioTracks(names ? D78TrackAndCardNames::Decode(*names) : std::nullopt);
+    showAudioTracks(reads.names ? D78TrackAndCardNames::Decode(*reads.names) : std::nullopt);
 
-    ReadStatus();
+    showStatus(reads.status);
     enableTunerGroups();
-    readProgramList();
+    showProgramList(reads.programList);
 
     const auto comboText = [this](const char *name) {
         QComboBox *box = paramCombo(name);
@@ -447,7 +485,7 @@ void TfmD78::showParams()
     edttunerType->setText(comboText("cbtunerType"));
     edtprg_cnt->setText(comboText("cbprg_cnt"));
     D78SelectValue(cbAudioESMode, D78Byte(m_params, kD78CardStateOffset) >> 4);
-    showSideBlocks();
+    showSideBlocks(reads);
 }
 
 void TfmD78::showAudioTracks(const std::optional<D78TrackAndCardNames> &names)
@@ -468,9 +506,8 @@ void TfmD78::showAudioTracks(const std::optional<D78TrackAndCardNames> &names)
     NoteUnlistedValue(cbaudioSelect, selected);
 }
 
-void TfmD78::readProgramList()
+void TfmD78::showProgramList(const std::optional<QByteArray> &data)
 {
-    const auto data = ReadFragmentedProgramList(ip(), port(), kD78DeviceType, kD78ProgramList);
     m_programs = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
     {
         const QSignalBlocker quiet(cbav_seq);
@@ -525,11 +562,6 @@ TfmD78::StatusReads TfmD78::readStatus(const QString &ip, int port)
     reads.names = D78QueryAny(ip, port, D78Request(kD78Names), 3, kD78NamesRoom, kD78NamesTimeoutMs,
                               QStringLiteral("track and card names"));
     return reads;
-}
-
-void TfmD78::ReadStatus()
-{
-    showStatus(readStatus(ip(), port()));
 }
 
 void TfmD78::showStatus(const StatusReads &reads)
@@ -638,7 +670,9 @@ void TfmD78::btnresetClick()
 
 void TfmD78::btnsearchClick()
 {
-    if (!runSet(QStringLiteral("Search"), kD78SearchCounterOffset))
+    // A Cancel of the Set or of the read that follows it ends the Search: the search is not followed.
+    const TJobRequestScope request;
+    if (!runSet(QStringLiteral("Search"), kD78SearchCounterOffset) || request.Ended())
         return;
 
     const auto end = RunSearchOnBar(this, m_nowMs, m_wait, [ip = ip(), port = port()] {

@@ -29,6 +29,7 @@ namespace orvik {
 
 class D78MuxTrees;
 class TBlockBinder;
+class TDeviceJobState;
 class TExtrScrollBar;
 class TLastPicked;
 class TProgramCardGrid;
@@ -62,9 +63,7 @@ public:
     // The search loop's clock and wait (tests drive them; the wait lets window messages run).
     void setSearchClock(std::function<qint64()> nowMs, std::function<void(int)> wait);
 
-    // Reads the status now (Get waits for it); the timer's poll reads it off the window's thread,
-    // one read at a time.
-    void ReadStatus();
+    // The timer's poll reads the status off the window's thread, one read at a time.
     bool statusBusy() const { return *m_statusBusy; }
     void ApplyHardwareType(int hardwareType);
 
@@ -164,6 +163,32 @@ private:
     };
     static StatusReads readStatus(const QString &ip, int port);
     void showStatus(const StatusReads &reads);
+    // The program selection page's reads: the list, its flags and the selection block.
+    struct SelectionReads
+    {
+        std::optional<QByteArray> data;
+        std::optional<QByteArray> flags;
+        std::optional<QByteArray> block;
+    };
+    // Everything Get reads, in the order it goes: the selection, the ISDB-T output, the parameters,
+    // audio and video, the output interface; with the parameters read, the track and card names, the
+    // status, the program list and the side blocks.
+    struct GetReads
+    {
+        SelectionReads selection;
+        std::optional<QByteArray> isdbOut, params, av, outputInterface;
+        std::optional<QByteArray> names;
+        StatusReads status;
+        std::optional<QByteArray> programList;
+        std::optional<QByteArray> siLayers, output, periods, networkIds;
+    };
+    // The reads run on a job's worker with copies of the address; each is a step of its form, and a
+    // Cancel reads nothing more.
+    static SelectionReads readSelection(const QString &ip, int port, TDeviceJobState &job, int firstStep, int steps);
+    static GetReads readForGet(const QString &ip, int port, TDeviceJobState &job);
+    // Shows what the reads gave, on the window's thread once their job was Done.
+    void showSelection(const SelectionReads &reads);
+    void showAvAndInterface(const GetReads &reads);
     std::shared_ptr<bool> m_statusBusy = std::make_shared<bool>(false);
     void buildParamsPage();
     void buildProgramPages();
@@ -179,9 +204,9 @@ private:
     void btnsearchClick();
     void chkenableIPOutputClick();
     void enableTunerGroups();
-    void showParams();
+    void showParams(const GetReads &reads);
     void showAudioTracks(const std::optional<panels::D78TrackAndCardNames> &names);
-    void readProgramList();
+    void showProgramList(const std::optional<QByteArray> &data);
     QComboBox *paramCombo(const char *name) const;
     void report(const QString &message);
     void forgetDevice();
@@ -218,9 +243,12 @@ private:
     // Declares what each control of the panel's own pages sends (the frames declare theirs).
     void declareControls();
     void initSidePages();
-    void readIsdbOut();
-    void readAvAndInterface();
-    void showSideBlocks();
+    // Get's reads of the side blocks, on its worker; `next` steps the job between two reads and says
+    // whether to go on.
+    static std::optional<QByteArray> readIsdbOut(const QString &ip, int port);
+    static void readAvAndInterface(const QString &ip, int port, GetReads &reads, const std::function<bool()> &next);
+    static void readSideBlocks(const QString &ip, int port, GetReads &reads, const std::function<bool()> &next);
+    void showSideBlocks(const GetReads &reads);
     // The side blocks from their controls (raises ConversionError for a bad field). Blocks whose
     // controls never showed a device read are left empty and not sent.
     SideBlocks collectSideBlocks() const;

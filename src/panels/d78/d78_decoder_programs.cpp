@@ -157,42 +157,44 @@ void TfmD78::initProgramPages()
     rbMultiplexingClick();
 }
 
+TfmD78::SelectionReads TfmD78::readSelection(const QString &ip, int port, TDeviceJobState &job, int firstStep, int steps)
+{
+    SelectionReads got;
+    job.Step(firstStep, steps);
+    got.data = ReadFragmentedProgramList(ip, port, kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs,
+                                         QStringLiteral("selectable programs"));
+    const int count = got.data ? int(DecodeProgramList(*got.data).size()) : 0;
+    if (job.Cancelled())
+        return got;
+    job.Step(firstStep + 1, steps);
+    got.flags = D78Query(ip, port, D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset, count,
+                         kD78ListTimeoutMs, QStringLiteral("program selection flags"));
+    if (job.Cancelled())
+        return got;
+    job.Step(firstStep + 2, steps);
+    got.block = D78Query(ip, port, D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs,
+                         QStringLiteral("program selection"));
+    return got;
+}
+
 void TfmD78::btnGetPrgSelClick()
 {
     // The list, its flags and the selection, each waiting for its answer: a job with a step a read,
     // whose work holds only the address. The reads are taken on this thread once the job is Done; a
     // Cancel (told by the runner) leaves the page as it was.
-    struct SelectionReads
-    {
-        std::optional<QByteArray> data;
-        std::optional<QByteArray> flags;
-        std::optional<QByteArray> block;
-    };
     const TDeviceJobResult<SelectionReads> reads = RunDeviceJob<SelectionReads>(
-        this, QStringLiteral("Reading the program selection"), [ip = ip(), port = port()](TDeviceJobState &job) {
-            SelectionReads got;
-            job.Step(0, 3);
-            got.data = ReadFragmentedProgramList(ip, port, kD78DeviceType, kD78SelectionList, kD78ListTimeoutMs,
-                                                 QStringLiteral("selectable programs"));
-            const int count = got.data ? int(DecodeProgramList(*got.data).size()) : 0;
-            if (job.Cancelled())
-                return got;
-            job.Step(1, 3);
-            got.flags = D78Query(ip, port, D78Request(kD78ProgramFlags, QByteArray(1, '\x01')), kD78FlagsOffset, count,
-                                 kD78ListTimeoutMs, QStringLiteral("program selection flags"));
-            if (job.Cancelled())
-                return got;
-            job.Step(2, 3);
-            got.block = D78Query(ip, port, D78Request(kD78ReadSelect), 3, kD78SelectSize, kD78ListTimeoutMs,
-                                 QStringLiteral("program selection"));
-            return got;
-        });
-    if (!reads)
-        return;
+        this, QStringLiteral("Reading the program selection"),
+        [ip = ip(), port = port()](TDeviceJobState &job) { return readSelection(ip, port, job, 0, 3); });
+    if (reads)
+        showSelection(*reads);
+}
+
+void TfmD78::showSelection(const SelectionReads &reads)
+{
     m_selectionRead->Clear();
-    const std::optional<QByteArray> &data = reads->data;
+    const std::optional<QByteArray> &data = reads.data;
     const std::vector<ProgramListEntry> list = data ? DecodeProgramList(*data) : std::vector<ProgramListEntry>{};
-    const std::optional<QByteArray> &flags = reads->flags;
+    const std::optional<QByteArray> &flags = reads.flags;
     // The list is shown only with its flags: without them every item would read as not selected.
     if (data && flags) {
         const QSignalBlocker quiet(chkbPrgSel);
@@ -211,7 +213,7 @@ void TfmD78::btnGetPrgSelClick()
             }
         }
     }
-    const std::optional<QByteArray> &block = reads->block;
+    const std::optional<QByteArray> &block = reads.block;
     if (block) {
         m_select = *block;
         m_selectBinder->Show(*block);

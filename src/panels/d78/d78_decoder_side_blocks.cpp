@@ -188,23 +188,27 @@ void TfmD78::initSidePages()
     cbucWordModeChange();
 }
 
-void TfmD78::readIsdbOut()
+std::optional<QByteArray> TfmD78::readIsdbOut(const QString &ip, int port)
 {
-    const auto block = D78Query(ip(), port(), D78Request(kD78ReadIsdbOut), 3, kD78IsdbOutSize, kD78SideLongMs, QStringLiteral("ISDB output"));
-    if (!block)
-        return;
-    m_isdbOut = *block;
-    m_isdbOutRead->Filled(BoundUnit());
+    return D78Query(ip, port, D78Request(kD78ReadIsdbOut), 3, kD78IsdbOutSize, kD78SideLongMs, QStringLiteral("ISDB output"));
 }
 
-void TfmD78::readAvAndInterface()
+void TfmD78::readAvAndInterface(const QString &ip, int port, GetReads &reads, const std::function<bool()> &next)
 {
-    if (const auto av = D78Query(ip(), port(), D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs, QStringLiteral("audio and video"))) {
-        m_av = *av;
+    reads.av = D78Query(ip, port, D78Request(kD78ReadAv), 3, kD78AvSize, kD78SideReadMs, QStringLiteral("audio and video"));
+    if (next())
+        reads.outputInterface =
+            D78Query(ip, port, D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs, QStringLiteral("output interface"));
+}
+
+void TfmD78::showAvAndInterface(const GetReads &reads)
+{
+    if (reads.av) {
+        m_av = *reads.av;
         m_avRead->Filled(BoundUnit());
     }
-    if (const auto value = D78Query(ip(), port(), D78Request(kD78ReadInterface), 3, 1, kD78SideReadMs, QStringLiteral("output interface"))) {
-        m_interface = std::uint8_t((*value)[0]);
+    if (reads.outputInterface) {
+        m_interface = std::uint8_t((*reads.outputInterface)[0]);
         const bool asi = m_interface != 0;
         rbASI->setChecked(asi);
         rbSDI->setChecked(!asi);
@@ -212,30 +216,44 @@ void TfmD78::readAvAndInterface()
     }
 }
 
-void TfmD78::showSideBlocks()
+void TfmD78::readSideBlocks(const QString &ip, int port, GetReads &reads, const std::function<bool()> &next)
+{
+    const QByteArray one(1, '\x01');
+    reads.siLayers = D78Query(ip, port, D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs, QStringLiteral("SI layers"));
+    if (!next())
+        return;
+    reads.output = D78Query(ip, port, D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs, QStringLiteral("output"));
+    if (!next())
+        return;
+    reads.periods =
+        D78Query(ip, port, D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs, QStringLiteral("table periods"));
+    if (!next())
+        return;
+    reads.networkIds =
+        D78Query(ip, port, D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs, QStringLiteral("network IDs"));
+}
+
+void TfmD78::showSideBlocks(const GetReads &reads)
 {
     m_isdbBinder->Show(m_isdbOut);
     FillInterleaveLists(std::uint8_t(m_isdbOut[kD78IsdbTransModeOffset]));
     CheckSegmentTotal();
-    const QByteArray one(1, '\x01');
-    if (const auto si = D78Query(ip(), port(), D78Request(kD78ReadSiLayers, one), 4, kD78SiLayerSize, kD78SideLongMs, QStringLiteral("SI layers"))) {
+    if (const auto &si = reads.siLayers) {
         m_siLayers = *si;
         m_siBinder->Show(*si);
         m_siRead->Filled(BoundUnit());
     }
-    if (const auto output = D78Query(ip(), port(), D78Request(kD78ReadOutput), 3, kD78OutputSize, kD78SideReadMs, QStringLiteral("output"))) {
+    if (const auto &output = reads.output) {
         m_output = *output;
         m_outputBinder->Show(*output);
         m_outputRead->Filled(BoundUnit());
     }
-    if (const auto periods =
-            D78Query(ip(), port(), D78Request(kD78ReadPeriods, one), 4, kD78TablePeriodSize, kD78SideReadMs, QStringLiteral("table periods"))) {
+    if (const auto &periods = reads.periods) {
         m_periods = *periods;
         m_periodBinder->Show(*periods);
         m_periodsRead->Filled(BoundUnit());
     }
-    if (const auto ids =
-            D78Query(ip(), port(), D78Request(kD78ReadNetworkIds), 3, kD78NetworkIdSize, kD78SideReadMs, QStringLiteral("network IDs"))) {
+    if (const auto &ids = reads.networkIds) {
         m_networkIds = *ids;
         m_networkIdBinder->Show(*ids);
         m_networkIdsRead->Filled(BoundUnit());

@@ -10,6 +10,7 @@
 #include "toolbox/transport/exchange.h"
 #include "toolbox/widgets/block_binding.h"
 #include "toolbox/widgets/conversion_guard.h"
+#include "toolbox/widgets/device_job.h"
 #include "toolbox/widgets/kept_state.h"
 #include "toolbox/widgets/message_box.h"
 #include "toolbox/widgets/named_widget.h"
@@ -179,8 +180,18 @@ void TfmD94::onSet()
     QByteArray block;
     if (!GuardConversion([&] { block = m_params->Collect(); }, this))
         return;
-    if (WriteDeviceBlock(GetDeviceIp(), GetDevicePort(), m_params->requests(), block) != BlockExchangeResult::Ok)
-        report(QStringLiteral("Set: the device did not confirm the parameters"));
+    // The unit may take up to 3 s to echo the block: a job with the progress form, whose work holds
+    // copies only. The block is the unit's once it went; a write it did not echo is told as such.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    RunWritesInTurnJobAndTell(
+        this, QStringLiteral("Writing the parameters"),
+        TJobWrites{ip, port, QStringLiteral("Set"), QStringLiteral("the parameters")},
+        {{QStringLiteral("parameters"),
+          [ip, port, requests = m_params->requests(), block] {
+              return WriteDeviceBlock(ip, port, requests, block) == BlockExchangeResult::Ok;
+          },
+          [this, block] { m_params->setKept(block); }}});
 }
 
 void TfmD94::PollStatus()

@@ -170,6 +170,31 @@ void TEncoderMulPanel::MulPressRefreshOutput()
     btnRefreshOut->click();
 }
 
+MulInterface::PrgOnOffEnd TEncoderMulPanel::SwitchPrgOnOff(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value)
+{
+    // The table's read (half a second) and write and the channel's notice (9 s each) run as a job
+    // whose work holds only copies. The table is the unit's once it went, also when a Cancel came
+    // after it; the output is read again only when the job ended by itself.
+    const QString ip = GetDeviceIp();
+    const int port = GetDevicePort();
+    auto fault = std::make_shared<QString>();
+    PrgOnOffEnd end;
+    TWriteSteps steps = PrgOnOffSteps(ch, prg, at, value, fault);
+    steps.front().went = [&end] { end.tableWent = true; };
+    const TJobWrites writes{ip, port, value == 1 ? QStringLiteral("Select Program") : QStringLiteral("Cancel Program"),
+                            QStringLiteral("the program on/off table")};
+    const TDeviceJobResult<TWritesInTurn> turn =
+        RunWritesInTurnJob(this, QStringLiteral("Writing the program selection"), writes, steps);
+    if (!turn)
+        return end;
+    if (!fault->isEmpty())
+        Report(*fault);
+    else
+        TellWritesInTurn(*turn, ip, port);
+    end.goOn = end.tableWent;
+    return end;
+}
+
 void TEncoderMulPanel::btnModifPrgClick()
 {
     m_mul.ModifyPrg(tvOut1Program->currentItem());

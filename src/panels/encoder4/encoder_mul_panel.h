@@ -89,6 +89,9 @@ protected:
     int MulDevicePort() const override { return GetDevicePort(); }
     QTreeWidget *MulInputTree() const override { return tvInputProgram; }
     void MulPressRefreshOutput() override;
+    // Select and Cancel Program wait for the unit (the table's read, its write and the channel's
+    // notice): a device job.
+    PrgOnOffEnd SwitchPrgOnOff(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value) override;
     int MulTableTimeoutMs() const override;
     void MulReport(const QString &message) override { Report(message); }
 

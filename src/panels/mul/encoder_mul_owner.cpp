@@ -3,6 +3,7 @@
 #include "editors/programs/program_tree.h"
 #include "panels/core/encoder_mul_exchange.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
+#include "toolbox/transport/device_job_state.h"
 #include "toolbox/transport/exchange.h"
 
 #include <algorithm>
@@ -24,15 +25,73 @@ using panels::kEncoderMulOnOffReadTimeoutMs;
 using panels::kEncoderMulOnOffReplyCapacity;
 using panels::kEncoderMulOnOffWriteTimeoutMs;
 
+namespace {
+
+// The exchanges of a Select or Cancel, on copies (a job's work makes them too).
+std::optional<QByteArray> ReadOnOffTable(const QString &ip, int port, std::uint8_t type,
+                                         const panels::EncoderMulCommands &commands)
+{
+    const QByteArray reply = EncoderExchange(ip, port, EncoderMulOnOffReadRequest(type, commands),
+                                             kEncoderMulOnOffReplyCapacity, kEncoderMulOnOffReadTimeoutMs);
+    return EncoderMulOnOffTable(reply, type, commands);
+}
+
+bool WriteOnOffTable(const QString &ip, int port, std::uint8_t type, const panels::EncoderMulCommands &commands,
+                     QByteArrayView table)
+{
+    const QByteArray request = EncoderMulOnOffWriteRequest(type, table, commands);
+    return EncoderReplyAnswers(EncoderExchange(ip, port, request, 1024, kEncoderMulOnOffWriteTimeoutMs), request);
+}
+
+bool SendChannelNotice(const QString &ip, int port, std::uint8_t type, const panels::EncoderMulCommands &commands,
+                       std::uint8_t ch)
+{
+    const QByteArray request = EncoderMulNotifyRequest(type, ch, commands);
+    return EncoderReplyAnswers(EncoderExchange(ip, port, request, 4096, kEncoderMulNotifyTimeoutMs), request);
+}
+
+} // namespace
+
 int EncoderMulOwner::NotifyChannelChanged(std::uint8_t ch)
 {
-    const QByteArray request = EncoderMulNotifyRequest(m_mulType, ch, m_mulCommands);
-    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 4096, kEncoderMulNotifyTimeoutMs);
-    if (!EncoderReplyAnswers(reply, request)) {
+    if (!SendChannelNotice(MulDeviceIp(), MulDevicePort(), m_mulType, m_mulCommands, ch)) {
         MulReport(QStringLiteral("Program selection: the device did not confirm the change of channel %1").arg(ch));
         return -1;
     }
-    return int(reply.size());
+    return 0;
+}
+
+TWriteSteps EncoderMulOwner::PrgOnOffSteps(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value,
+                                           const std::shared_ptr<QString> &fault) const
+{
+    const QString ip = MulDeviceIp();
+    const int port = MulDevicePort();
+    const std::uint8_t type = m_mulType;
+    const panels::EncoderMulCommands commands = m_mulCommands;
+    TWriteSteps steps;
+    steps.push_back({QStringLiteral("program on/off table"), [=] {
+                         const std::optional<QByteArray> table = ReadOnOffTable(ip, port, type, commands);
+                         const TDeviceJobState *job = ThreadDeviceJob();
+                         if (job && job->Cancelled())
+                             return false;
+                         if (!table || table->size() > kOnOffTableRoom) {
+                             *fault = QStringLiteral("Program selection: the on/off table could not be read; nothing was changed");
+                             return false;
+                         }
+                         if (at < 0 || at >= table->size()) {
+                             *fault = QStringLiteral("Program selection: the on/off table has no byte for channel %1 "
+                                                     "program %2; nothing was changed")
+                                          .arg(ch)
+                                          .arg(int(prg) + 1);
+                             return false;
+                         }
+                         QByteArray switched = *table;
+                         switched[at] = char(value);
+                         return WriteOnOffTable(ip, port, type, commands, switched);
+                     }});
+    steps.push_back({QStringLiteral("change of channel %1").arg(ch),
+                     [=] { return SendChannelNotice(ip, port, type, commands, ch); }});
+    return steps;
 }
 
 int EncoderMulOwner::RefreshOutput()
@@ -106,11 +165,9 @@ std::function<std::optional<QByteArray>(int index)> EncoderMulOwner::InputTableF
 
 bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
 {
-    const QByteArray reply = EncoderExchange(MulDeviceIp(), MulDevicePort(), EncoderMulOnOffReadRequest(m_mulType, m_mulCommands),
-                                             kEncoderMulOnOffReplyCapacity, kEncoderMulOnOffReadTimeoutMs);
+    const std::optional<QByteArray> table = ReadOnOffTable(MulDeviceIp(), MulDevicePort(), m_mulType, m_mulCommands);
     const std::size_t clear = std::min<std::size_t>(buffer.size(), std::size_t(std::max(0, length)));
     std::fill_n(buffer.begin(), clear, std::uint8_t(0));
-    const std::optional<QByteArray> table = EncoderMulOnOffTable(reply, m_mulType, m_mulCommands);
     if (!table || std::size_t(table->size()) > buffer.size())
         return false;
     std::copy_n(reinterpret_cast<const std::uint8_t *>(table->constData()), table->size(), buffer.begin());
@@ -120,12 +177,8 @@ bool EncoderMulOwner::ReadPrgOnOff(std::span<std::uint8_t> buffer, int &length)
 
 bool EncoderMulOwner::WritePrgOnOff(std::span<const std::uint8_t> table)
 {
-    const QByteArray request = EncoderMulOnOffWriteRequest(
-        m_mulType, QByteArrayView(reinterpret_cast<const char *>(table.data()), qsizetype(table.size())),
-        m_mulCommands);
-    const QByteArray reply =
-        EncoderExchange(MulDeviceIp(), MulDevicePort(), request, 1024, kEncoderMulOnOffWriteTimeoutMs);
-    if (EncoderReplyAnswers(reply, request))
+    if (WriteOnOffTable(MulDeviceIp(), MulDevicePort(), m_mulType, m_mulCommands,
+                        QByteArrayView(reinterpret_cast<const char *>(table.data()), qsizetype(table.size()))))
         return true;
     MulReport(QStringLiteral("Program selection: the device did not confirm the program on/off table"));
     return false;

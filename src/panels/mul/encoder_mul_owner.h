@@ -2,11 +2,13 @@
 
 #include "panels/core/encoder_mul_exchange.h"
 #include "panels/mul/mul_interface.h"
+#include "toolbox/transport/writes_in_turn.h"
 
 #include <QtCore/QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,15 @@ public:
     // The same for input channel `channels[index]`'s table.
     std::function<std::optional<QByteArray>(int index)> InputTableFetch(const std::vector<int> &channels,
                                                                        int capacity) const;
+
+    // The room the on/off table has; a longer one does not count as read.
+    static constexpr int kOnOffTableRoom = 2048;
+    // The datagrams of a Select or Cancel as a job's work holds them (copies of the address, the
+    // requests and the time-outs): the on/off table read, byte `at` (program `prg` of channel `ch`)
+    // set to `value` and the table written back, then the notice of the channel's change. A table that
+    // cannot be read, or has no such byte, stops it before anything is written: `fault` says why.
+    TWriteSteps PrgOnOffSteps(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value,
+                              const std::shared_ptr<QString> &fault) const;
 
 protected:
     // What the panel supplies.

@@ -171,30 +171,47 @@ void MulHelper::TakeOutputChannel(QTreeWidgetItem *node, int filter, const std::
     node->setExpanded(true);
 }
 
+MulInterface::PrgOnOffEnd MulInterface::SwitchPrgOnOff(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value)
+{
+    std::array<std::uint8_t, kMulOnOffCapacity> table{};
+    int length = kMulOnOffCapacity;
+    if (!ReadPrgOnOff(table, length)) {
+        ReportMulFault(QStringLiteral("Program selection: the on/off table could not be read; nothing was changed"));
+        return {};
+    }
+    if (at < 0 || at >= length || length > kMulOnOffCapacity) {
+        ReportMulFault(QStringLiteral("Program selection: the on/off table has no byte for channel %1 program %2; "
+                                      "nothing was changed")
+                           .arg(ch)
+                           .arg(int(prg) + 1));
+        return {};
+    }
+    table[std::size_t(at)] = value;
+    // A table the unit did not take changes nothing the trees show (the owner told the failure).
+    if (!WritePrgOnOff(std::span<const std::uint8_t>(table.data(), std::size_t(length))))
+        return {};
+    NotifyChannelChanged(ch);
+    return {true, true};
+}
+
 void MulHelper::SetPrgOnOff(QTreeWidgetItem *node, int programsPerChannel, int value)
 {
     if (!IsPrgNode(node) || !m_owner)
         return;
     const std::uint8_t ch = std::uint8_t(ChNodeNumber(node->parent()));
     const std::uint8_t prg = std::uint8_t(PrgNodeData(node));
-
-    std::array<std::uint8_t, kMulOnOffCapacity> table{};
-    int length = kMulOnOffCapacity;
-    if (!m_owner->ReadPrgOnOff(table, length)) {
-        m_owner->ReportMulFault(QStringLiteral("Program selection: the on/off table could not be read; nothing was changed"));
+    QTreeWidget *tree = node->treeWidget();
+    const int at = ch < 1 ? -1 : (ch - 1) * programsPerChannel + prg;
+    const MulInterface::PrgOnOffEnd end = m_owner->SwitchPrgOnOff(ch, prg, at, std::uint8_t(value));
+    if (!end.tableWent)
         return;
-    }
-    const int at = (ch - 1) * programsPerChannel + prg;
-    if (ch < 1 || at < 0 || at >= length || length > kMulOnOffCapacity) {
-        m_owner->ReportMulFault(QStringLiteral("Program selection: the on/off table has no byte for channel %1 program %2; "
-                                               "nothing was changed")
-                                    .arg(ch)
-                                    .arg(int(prg) + 1));
-        return;
-    }
-    table[std::size_t(at)] = std::uint8_t(value);
-    // A table the unit did not take changes nothing the trees show (the owner told the failure).
-    if (!m_owner->WritePrgOnOff(std::span<const std::uint8_t>(table.data(), std::size_t(length))))
+    // The exchange may have let the window run: the node is found again, if the tree still has it.
+    node = nullptr;
+    if (QTreeWidgetItem *channel = ChNodeByNumber(tree, ch))
+        for (int i = 0; i < channel->childCount() && !node; ++i)
+            if (IsPrgNode(channel->child(i)) && PrgNodeData(channel->child(i)) == prg)
+                node = channel->child(i);
+    if (!node)
         return;
 
     QTreeWidgetItem *inputNode = m_owner->FindInputPrgNode(ch, prg);
@@ -224,8 +241,8 @@ void MulHelper::SetPrgOnOff(QTreeWidgetItem *node, int programsPerChannel, int v
     }
     node = nullptr; // the refresh below may delete it
 
-    m_owner->NotifyChannelChanged(ch);
-    m_owner->RefreshOutput();
+    if (end.goOn)
+        m_owner->RefreshOutput();
 
     if (rememberedTree && rememberedProgram >= 0) {
         if (QTreeWidgetItem *again = PrgNodeAt(rememberedTree, rememberedChannel, rememberedProgram))

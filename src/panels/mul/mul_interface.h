@@ -45,6 +45,21 @@ public:
     virtual void AddPrgNode(QTreeWidgetItem *parent, int image, const TPrgInfo &program, const QString &name,
                             int number) = 0;
 
+    // How the exchange of a Select or Cancel ended: whether the table with the program switched went
+    // (the unit took it: the trees follow), and whether the press goes on to read the output again
+    // (not after a Cancel).
+    struct PrgOnOffEnd
+    {
+        bool tableWent = false;
+        bool goOn = false;
+    };
+    // The exchange of a Select or Cancel: reads the on/off table, sets byte `at` (the program of
+    // channel `ch`) to `value`, writes the table back and tells the unit the channel changed. A
+    // table that cannot be read, or has no such byte, stops it before anything is written (one
+    // report row). This default makes the exchanges here, in turn; a panel whose waits could hold
+    // the window runs them as a device job.
+    virtual PrgOnOffEnd SwitchPrgOnOff(std::uint8_t ch, std::uint8_t prg, int at, std::uint8_t value);
+
     // An operation that stopped without changing the device (a table that could not be read):
     // one row for the operator's report list. The default drops it.
     virtual void ReportMulFault(const QString &message) { static_cast<void>(message); }

@@ -760,8 +760,8 @@ TEST_F(D66MulPage, UnansweredSelectionWritesAreReported)
     QTest::mouseClick(panel->btnSelectPrg, Qt::LeftButton);
     // One row for the press, naming the table; no channel notice follows.
     ASSERT_EQ(reports.rows.size(), 1);
-    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("on/off table")));
-    EXPECT_FALSE(reports.rows[0].contains(QStringLiteral("change of channel 2")));
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("program on/off table: "))) << reports.rows[0].toStdString();
+    EXPECT_TRUE(reports.rows[0].contains(QStringLiteral("not sent: change of channel 2"))) << reports.rows[0].toStdString();
     for (const QByteArray &sent : device.requests())
         EXPECT_FALSE(sent.startsWith(D66Cmd(0x58) + char(2) + char(1))) << sent.toHex().constData();
 }

@@ -406,23 +406,6 @@ std::set<int> TypesAsked()
     return asked;
 }
 
-// An action as the lists below name it: its text without the tabs the panel showed.
-QString ActionKey(const QString &what)
-{
-    static const QRegularExpression tabs(QStringLiteral(" \\[[^\\]]*\\]"));
-    return QString(what).remove(tabs);
-}
-
-// TEMPORARY: the actions found that are not mended yet, each to go onto the job runner; listed so
-// that a new one fails the check. An entry found no more is said so, to be taken off.
-const std::set<QString> &FindingsNotMendedYet()
-{
-    static const std::set<QString> open{
-#include "window_holds_not_mended_yet.inc"
-    };
-    return open;
-}
-
 class WindowHoldCheck : public test::MainWindowFixture
 {
 };
@@ -442,7 +425,6 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
     int pressed = 0, typed = 0, kinds = 0;
     QStringList notPressed;
     const std::set<int> asked = TypesAsked();
-    std::set<QString> labels;
     for (const int type : WalkedTypes()) {
         if (!asked.empty() && !asked.count(type))
             continue;
@@ -450,7 +432,6 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         unit.BeSilent();
         TDevTreeItem *node = addDevice(point, type, unit.ip(), unit.port(), kImageOnline);
         const QString label = QStringLiteral("type 0x%1").arg(type, 2, 16, QLatin1Char('0'));
-        labels.insert(label + QLatin1Char(' '));
         tally.Judge(label + QStringLiteral(" select"), [&] { select(node); });
         const auto pages = [&] {
             QList<QWidget *> shown;
@@ -494,29 +475,17 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         test::WaitUntilSettled();
     }
 
-    std::vector<WindowHoldTally::Finding> findings, open;
-    std::set<QString> seen;
-    for (const WindowHoldTally::Finding &finding : tally.Findings()) {
-        const QString key = ActionKey(finding.what);
-        seen.insert(key);
-        (FindingsNotMendedYet().count(key) ? open : findings).push_back(finding);
-    }
-    for (const QString &entry : FindingsNotMendedYet())
-        if (!seen.count(entry) && labels.count(entry.left(entry.indexOf(QLatin1Char(' '), 5) + 1)))
-            std::printf("window holds: \"%s\" is found no more: take it off its list\n", qPrintable(entry));
     std::printf("window holds: %d actions judged over %d kinds (%d presses, %d time-outs typed), longest %lld ms, "
                 "%d waits outside them; %lld not pressed (disabled at their turn)\n",
                 tally.Judged(), kinds, pressed, typed, tally.Longest(), tally.Outside(),
                 static_cast<long long>(notPressed.size()));
     for (const QString &name : notPressed)
         std::printf("  not pressed: %s\n", qPrintable(name));
-    if (!open.empty())
-        std::printf("window holds not mended yet (%zu):\n%s", open.size(), FindingsText(open).c_str());
     if (asked.empty()) {
         EXPECT_GT(pressed, 500);
     }
-    EXPECT_TRUE(findings.empty()) << findings.size() << " actions could hold the window past a second:\n"
-                                  << FindingsText(findings);
+    EXPECT_TRUE(tally.Findings().empty()) << tally.Findings().size() << " actions could hold the window past a second:\n"
+                                          << FindingsText(tally.Findings());
 }
 
 } // namespace
