@@ -186,8 +186,9 @@ private:
     QWidget *buildNit();
     TAboutBox4 *nitDialog();
     TMuxNitList nitList();
-    bool writeSelection(int channel, int program, std::uint8_t routing);
-    void afterSelectionChange(int channel);
+    // Routes a program (1) or takes it out (0): the selection table and the channel's output
+    // applied as one job, then the output views read again. False when nothing went whole.
+    bool changeSelection(int channel, int program, std::uint8_t routing, const QString &action);
     TAboutBox3 *programDialog();
 
     TPageHost &m_host;

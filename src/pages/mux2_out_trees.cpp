@@ -17,6 +17,7 @@
 #include "toolbox/widgets/conversion_guard.h"
 #include "toolbox/widgets/message_box.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -340,7 +341,7 @@ void TMux2OutPage::BitBtn45Click()
         root->setExpanded(true);
 }
 
-bool TMux2OutPage::writeSelection(int channel, int program, std::uint8_t routing)
+bool TMux2OutPage::changeSelection(int channel, int program, std::uint8_t routing, const QString &action)
 {
     // The table has a byte for the first 32 programs of a channel only.
     if (program < 0 || program >= kMux2SelectionPrograms) {
@@ -364,20 +365,39 @@ bool TMux2OutPage::writeSelection(int channel, int program, std::uint8_t routing
         return false;
     PrgSelectionTable = BuildMux2SelectionTable(*m_programs);
     PrgSelectionTable[std::size_t((channel - 1) * kMux2SelectionPrograms + program)] = routing;
-    if (!WriteMux2Selection(m_host.SelectedIp(), m_host.SelectedPort(), PrgSelectionTable, SelectionTimeoutMs))
+    // The table, then the channel's output applied, each waiting up to its time-out: a job that
+    // writes, on copies. A table the unit did not echo ends it with nothing changed; once it went
+    // the program's routing is the unit's, a Cancel during the apply included. The unit's answer to
+    // the apply is not examined.
+    const QString ip = m_host.SelectedIp();
+    const int port = m_host.SelectedPort();
+    const QPointer<TMux2OutPage> self(this);
+    const TWriteSteps steps{
+        {QStringLiteral("program selection"),
+         [ip, port, table = PrgSelectionTable, timeoutMs = SelectionTimeoutMs] {
+             return WriteMux2Selection(ip, port, table, timeoutMs);
+         },
+         [self, channel, program, routing] {
+             if (!self)
+                 return;
+             self->m_programs->channel(channel).prg[std::size_t(program)].routing = routing;
+             mux2SetImage(PrgNodeAt(self->TreeView2, channel, program), routing ? kImageRouted : kImageNotRouted);
+         }},
+        {QStringLiteral("output of CH%1").arg(channel), [ip, port, channel, timeoutMs = SelectionTimeoutMs] {
+             ApplyMux2Output(ip, port, channel, timeoutMs);
+             return true;
+         }}};
+    if (!RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the program selection"),
+                                   {ip, port, action, QStringLiteral("the routing of program %1 of CH%2").arg(program + 1).arg(channel)},
+                                   steps, QStringLiteral("CH Parameters"))
+        || !self)
         return false;
-    m_programs->channel(channel).prg[std::size_t(program)].routing = routing;
-    return true;
-}
-
-void TMux2OutPage::afterSelectionChange(int channel)
-{
-    ApplyMux2Output(m_host.SelectedIp(), m_host.SelectedPort(), channel, SelectionTimeoutMs);
     if (Pause)
         Pause(100);
     else
         PauseThread(100);
     BitBtn45Click();
+    return true;
 }
 
 void TMux2OutPage::BitBtn4Click()
@@ -389,10 +409,8 @@ void TMux2OutPage::BitBtn4Click()
     }
     const int a = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
-    if (!writeSelection(a, p, 1))
+    if (!changeSelection(a, p, 1, BitBtn4->text()) || !(node = PrgNodeAt(TreeView2, a, p)))
         return;
-    mux2SetImage(node, kImageRouted);
-    afterSelectionChange(a);
     TreeView2->viewport()->update();
     QTreeWidgetItem *parent = node->parent();
     const int at = parent->indexOfChild(node);
@@ -410,10 +428,8 @@ void TMux2OutPage::BitBtn5Click()
     }
     const int a = ChNodeNumber(node->parent());
     const int p = PrgNodeData(node);
-    if (!writeSelection(a, p, 0))
+    if (!changeSelection(a, p, 0, QStringLiteral("Take out")))
         return;
-    mux2SetImage(PrgNodeAt(TreeView2, a, p), kImageNotRouted);
-    afterSelectionChange(a);
     TreeView3->setFocus();
     TreeView2->viewport()->update();
 }

@@ -6,6 +6,8 @@
 #include "pages/page_test_host.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
+#include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/texts/language.h"
 #include "toolbox/widgets/message_box.h"
@@ -402,6 +404,60 @@ TEST_F(Mux2OutTreesTest, TakeOutClearsTheByteAndStopsWithoutAReply)
     ASSERT_EQ(device.requestCount(), 10u);
     EXPECT_EQ(device.requests()[1], mux2Bytes({0x47, 0x08, 0x01, 0x01}));
     EXPECT_EQ(mux2Image(in0), kImageNotRouted);
+}
+
+// Select and Take out write the table and apply the channel's output, each waiting up to its
+// time-out: a job that writes, whose Cancel sends nothing more and is told once. Cancelled at the
+// table, the program keeps its routing; cancelled at the apply, the table went and its routing is
+// the unit's. Either way the output views are not read again.
+TEST_F(Mux2OutTreesTest, SelectAndTakeOutAreJobsThatCancelEnds)
+{
+    page.MuxInputTimeout = 300;
+    struct Case {
+        const char *name;
+        bool select; // Select on CH1's program 2, else Take out of its program 1
+        QByteArray held;
+        int routingAfter;
+    };
+    const QByteArray table = mux2Bytes({0x47, 0x06});
+    const QByteArray apply = mux2Bytes({0x47, 0x08, 0x01, 0x01});
+    for (const Case &c : {Case{"Select, cancelled at the table", true, table, 0},
+                          Case{"Select, cancelled at the apply", true, apply, 1},
+                          Case{"Take out, cancelled at the table", false, table, 1},
+                          Case{"Take out, cancelled at the apply", false, apply, 0}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        scriptEmptyViews();
+        device.reply(mux2Bytes({0x47, 0x08, 0x01, 0x00}), mux2GoldenTable(mux2Bytes({0x47, 0x08, 0x01})).bytes());
+        page.BitBtn45->click();
+        readInput(1, mux2GoldenTable(mux2Bytes({0x47, 0x03, 0x01})));
+        const int program = c.select ? 1 : 0;
+        QTreeWidget *tree = c.select ? page.TreeView2 : page.TreeView3;
+        QTreeWidgetItem *row = ChNodeByNumber(tree, 1)->child(program);
+        ASSERT_TRUE(row);
+        tree->setCurrentItem(row);
+        const QStringList outputBefore = mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1));
+
+        device.clearScript();
+        if (c.held == apply)
+            device.reply(table, table);
+        const HeldAnswer held(device, c.held, {});
+        device.clearRequests();
+        messages.clear();
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { (c.select ? page.BitBtn4 : page.BitBtn5)->click(); }, {}, [&] { return held.holding(); });
+        ExpectCancelToldOnce(cancel, device, told.rows,
+                             QStringLiteral("cancelled; the unit may hold the routing of program %1 of CH1").arg(program + 1));
+        ASSERT_FALSE(device.requests().empty());
+        EXPECT_TRUE(device.lastRequest().startsWith(c.held));
+        EXPECT_EQ(device.requestCount(), c.held == apply ? 2u : 1u) << "the output views are not read after a Cancel";
+        EXPECT_EQ(page.ChannelPrgLists().channel(1).prg[std::size_t(program)].routing, c.routingAfter);
+        EXPECT_EQ(mux2Image(PrgNodeAt(page.TreeView2, 1, program)), c.routingAfter ? kImageRouted : kImageNotRouted);
+        EXPECT_EQ(tree->currentItem(), row);
+        EXPECT_EQ(mux2ChildTexts(ChNodeByNumber(page.TreeView3, 1)), outputBefore);
+        EXPECT_EQ(messages.count(), 0);
+    }
 }
 
 TEST_F(Mux2OutTreesTest, EditSendsTheProgramRecordWithTheOutputCaRows)
