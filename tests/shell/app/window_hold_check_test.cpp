@@ -448,12 +448,14 @@ TEST_F(WindowHoldCheck, NoActionOfAnyPanelOrPageCanHoldTheWindowPastASecond)
         for (QWidget *page : pages())
             m_window->PageControl1->setCurrentWidget(page);
         walk.ShowEveryTab(pages());
-        // The rows the buttons act on come from the unit: it answers while the reads fill them.
+        // The rows the buttons act on come from the unit: it answers while the reads fill them. A
+        // read of one channel reads the channel picked, so rows are picked before each round.
         unit.AnswerEverything();
         unit.ReadRounds([&] {
             if (m_window->BitBtn1->isVisibleTo(m_window.get()))
                 m_window->BitBtn1->click();
             test::WaitUntilSettled();
+            walk.PickRows(pages());
             for (QWidget *page : pages())
                 test::PressButtons(test::DeviceButtonsUnder(page, DeviceButtonRole::Reads));
         });
