@@ -396,16 +396,33 @@ void TTeletextMuxPage::RouteTeletextProgram(int flag, QTreeWidgetItem *node)
     table[std::size_t((c - 1) * programs + p)] = std::uint8_t(flag);
     const QString ip = m_host.SelectedIp();
     const int port = m_host.SelectedPort();
-    // Only a table the unit echoed routes the program: until then the trees show what they showed
-    // and the unit hears no notice of it.
-    if (!WriteTeleSelection(ip, port, format, table, SelectionTimeoutMs))
+    // The table, then the channel's output applied, each waiting up to its time-out: a job that
+    // writes, on copies. Only a table the unit echoed routes the program: until then the trees show
+    // what they showed and the unit hears no notice of it. Once it went the routing is the unit's, a
+    // Cancel during the apply included; a Cancel reads nothing and sends no notice. The unit's
+    // answer to the apply is not examined.
+    const QPointer<TTeletextMuxPage> self(this);
+    const QPointer<QTreeWidget> owner(node->treeWidget());
+    const TWriteSteps steps{
+        {QStringLiteral("program selection"),
+         [ip, port, format, table, timeoutMs = SelectionTimeoutMs] {
+             return WriteTeleSelection(ip, port, format, table, timeoutMs);
+         },
+         [self, c, p, flag] {
+             if (!self)
+                 return;
+             teleSetImage(TeleFindPrgNode(self->TreeView8, c, p), flag != 0 ? kImageRouted : kImageNotRouted);
+             self->m_programs->output(c).prg[std::size_t(p)].routing = std::uint8_t(flag);
+         }},
+        {QStringLiteral("output of CH%1").arg(c), [ip, port, c, timeoutMs = SelectionTimeoutMs] {
+             ApplyTeleOutput(ip, port, c, timeoutMs);
+             return true;
+         }}};
+    if (!RunWritesInTurnJobAndTell(this, QStringLiteral("Writing the program selection"),
+                                   {ip, port, QString(), QStringLiteral("the routing of program %1 of CH%2").arg(p + 1).arg(c)},
+                                   steps, QStringLiteral("CH Parameters"))
+        || !self || !owner || !(node = TeleFindPrgNode(owner, c, p)))
         return;
-    if (flag != 0)
-        teleSetImage(node, kImageRouted);
-    else
-        teleSetImage(TeleFindPrgNode(TreeView8, c, p), kImageNotRouted);
-    m_programs->output(c).prg[std::size_t(p)].routing = std::uint8_t(flag);
-    ApplyTeleOutput(ip, port, c, SelectionTimeoutMs);
     pause(100);
     TreeView9->setCurrentItem(ChNodeByNumber(TreeView9, c));
     // The node that follows the acted one (else the one before) is selected again after the

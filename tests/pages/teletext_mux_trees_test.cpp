@@ -6,6 +6,7 @@
 #include "pages/teletext_mux_page.h"
 #include "support/exchange_failure_recorder.h"
 #include "support/fake_device.h"
+#include "support/job_cancel.h"
 #include "support/write_job_cancel.h"
 #include "toolbox/dialogs/channel_tree_helpers.h"
 #include "toolbox/dialogs/frm_moodify_ca.h"
@@ -299,6 +300,55 @@ TEST_F(TeletextMuxTreesTest, ASelectionTableNotEchoedLeavesTheTreesAndSendsNoNot
         EXPECT_EQ(image(inCh(3)->child(1)), kImageRouted);
         EXPECT_EQ(outCh(3)->childCount(), 1);
         EXPECT_EQ(notes.failures, (std::vector{c.noted, c.noted}));
+    }
+}
+
+// Select and Delete write the table and apply the channel's output, each waiting up to its time-out:
+// a job that writes, whose Cancel sends nothing more (no read, no notice) and is told once. Cancelled
+// at the table, the program keeps its routing; cancelled at the apply, the table went and its routing
+// is the unit's.
+TEST_F(TeletextMuxTreesTest, SelectAndDeleteAreJobsThatCancelEnds)
+{
+    std::vector<TPrgInfo> programs;
+    for (int i = 0; i < 3; ++i)
+        programs.push_back(tvProgram(i + 1, "Prg", i == 1 ? 1 : 0));
+    const QByteArray table = tvBytes({0x47, 0x43, 0x06});
+    const QByteArray apply = tvBytes({0x47, 0x43, 0x08, 0x03, 0x01});
+    struct Case {
+        const char *name;
+        bool select; // Select on CH3's program 3, else Delete of its program 2
+        QByteArray held;
+        bool routedAfter;
+    };
+    for (const Case &c : {Case{"Select, cancelled at the table", true, table, false},
+                          Case{"Delete, cancelled at the apply", false, apply, false}}) {
+        SCOPED_TRACE(c.name);
+        device.clearScript();
+        device.reply(kTvStatus, tvStatusReply(0));
+        device.reply(tvBytes({0x47, 0x43, 0x03, 0x03}), tvTable(0x03, 3, programs, 0));
+        scriptOutputs(0, programs);
+        page.BitBtn61Click();
+        inputChannel(3);
+        ASSERT_EQ(outCh(3)->childCount(), 1);
+        const int program = c.select ? 2 : 1;
+        QTreeWidget *tree = c.select ? page.TreeView8 : page.TreeView9;
+        tree->setCurrentItem(c.select ? inCh(3)->child(2) : outCh(3)->child(0));
+
+        device.clearScript();
+        if (c.held == apply)
+            device.reply(table, table);
+        const HeldAnswer held(device, c.held, {});
+        device.clearRequests();
+        ExchangeFailureRecorder told;
+        const JobCancelled cancel = PressAndCancelTheJob(
+            device, [&] { (c.select ? page.BitBtn57 : page.BitBtn60)->click(); }, {}, [&] { return held.holding(); });
+        ExpectCancelToldOnce(cancel, device, told.rows,
+                             QStringLiteral("cancelled; the unit may hold the routing of program %1 of CH3").arg(program + 1));
+        ASSERT_FALSE(device.requests().empty());
+        EXPECT_TRUE(device.lastRequest().startsWith(c.held));
+        EXPECT_EQ(device.requestCount(), c.held == apply ? 2u : 1u) << "no read and no notice after a Cancel";
+        EXPECT_EQ(image(inCh(3)->child(program)), c.routedAfter ? kImageRouted : kImageNotRouted);
+        EXPECT_EQ(outCh(3)->childCount(), 1);
     }
 }
 
