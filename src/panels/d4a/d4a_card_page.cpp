@@ -448,14 +448,7 @@ void TfmD4AParam::btnOut4QamSetClick()
         {ip, port, QString(), QStringLiteral("part of the output parameters")},
         {{QStringLiteral("roll-off"), [ip, port, rollOff] { return SendCmd3Byte(ip, port, 0x47, kD4AType, 0x81, rollOff) >= 0; }},
          {QStringLiteral("output parameters"),
-          [ip, port, header, block] {
-              return WriteDeviceBlock(
-                         ip, port,
-                         ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
-                         ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
-                         WriteReply::EchoHeader, 3000)
-                     == BlockExchangeResult::Ok;
-          },
+          [ip, port, header, block] { return WriteWholeBlock(ip, port, header, block, 3000); },
           [this, block] { m_out4QamKept = block; }}},
         QStringLiteral("OUT"));
     if (whole)

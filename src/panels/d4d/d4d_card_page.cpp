@@ -195,12 +195,7 @@ void TfmD4DParam::btnTunerSetClick()
         this, QStringLiteral("Writing the tuners"),
         TJobWrites{ip, port, QStringLiteral("Tuner"), QStringLiteral("the tuner block")},
         [ip, port, header, block](TDeviceJobState &) {
-            return WriteDeviceBlock(
-                       ip, port,
-                       ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
-                       ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
-                       WriteReply::EchoHeader, 3000)
-                   == BlockExchangeResult::Ok;
+            return WriteWholeBlock(ip, port, header, block, 3000);
         });
     if (wrote && *wrote)
         m_tunerKept = block;

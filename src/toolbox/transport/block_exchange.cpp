@@ -107,6 +107,15 @@ std::optional<QByteArray> ReadWholeBlock(const QString &ip, int port, const QByt
     return block;
 }
 
+bool WriteWholeBlock(const QString &ip, int port, const QByteArray &header, const QByteArray &block, int timeoutMs)
+{
+    return WriteDeviceBlock(ip, port,
+                            ConstBytes(reinterpret_cast<const std::uint8_t *>(header.constData()), std::size_t(header.size())),
+                            ConstBytes(reinterpret_cast<const std::uint8_t *>(block.constData()), std::size_t(block.size())),
+                            WriteReply::EchoHeader, timeoutMs)
+           == BlockExchangeResult::Ok;
+}
+
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block)
 {
     return ReadDeviceBlock(ip, port, blockAsBytes(requests.readRequest),

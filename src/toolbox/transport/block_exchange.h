@@ -58,6 +58,8 @@ std::optional<QByteArray> ReadWholeBlock(const QString &ip, int port, const QByt
 // Sends header + block as one datagram and judges the reply by `rule`.
 BlockExchangeResult WriteDeviceBlock(const QString &ip, int port, ConstBytes header, ConstBytes block,
                                      WriteReply rule, int timeoutMs);
+// WriteDeviceBlock of header + block, the header echoed: true once the unit took it.
+bool WriteWholeBlock(const QString &ip, int port, const QByteArray &header, const QByteArray &block, int timeoutMs);
 
 // The same with a panel's requests.
 BlockExchangeResult ReadDeviceBlock(const QString &ip, int port, const TBlockRequests &requests, QByteArray &block);
